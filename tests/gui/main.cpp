@@ -1,0 +1,14 @@
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <gtest/gtest.h>
+
+// GUI suites need a QApplication; without a display they draw offscreen.
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
