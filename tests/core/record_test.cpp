@@ -1,0 +1,44 @@
+#include "core/errors.hpp"
+#include "core/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tovelin::core;
+
+TEST(Printable, QuotesAndEscapes)
+{
+    EXPECT_EQ(printable("abc"), "'abc'");
+    EXPECT_EQ(printable("it's"), "\"it's\"");
+    EXPECT_EQ(printable("it's \"x\""), "'it\\'s \"x\"'");
+    EXPECT_EQ(printable("a\\b"), "'a\\\\b'");
+    EXPECT_EQ(printable("line\nnext\ttab\x01"), "'line\\nnext\\ttab\\x01'");
+    EXPECT_EQ(printable("Čelik žuti"), "'Čelik žuti'");
+    EXPECT_EQ(printable("\xC2\x85"), "'\\x85'");
+    EXPECT_EQ(printable_value(Record(3)), "3");
+}
+
+TEST(NumberConversion, AcceptsNumbersAndNumericTexts)
+{
+    const struct {
+        Record given;
+        double expected;
+    } cases[] = {
+        {0.5, 0.5},      {Record(7), 7.0},  {"0.5", 0.5},      {"  -2.5e-3\t", -2.5e-3}, {"+4", 4.0},
+        {".5", 0.5},     {"5.", 5.0},       {"1E5", 1e5},      {"1e400", INFINITY},      {"-1e-400", -0.0},
+        {"INF", INFINITY}, {"-Infinity", -INFINITY},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(to_double(c.given), c.expected) << c.given.dump();
+    EXPECT_TRUE(std::isnan(to_double("nan")));
+    EXPECT_TRUE(std::isnan(to_double(" -NaN ")));
+}
+
+TEST(NumberConversion, RefusesOtherTexts)
+{
+    for (const char* text : {"0,5", "", " ", "abc", "1e", "e5", "0x10", "nan(1)", "1 2", "--1", "."})
+        EXPECT_THROW(to_double(text), ValueError) << text;
+    for (const Record& value : {Record(nullptr), Record(true), Record::array({1}), Record::object()})
+        EXPECT_THROW(to_double(value), TypeError) << value.dump();
+}
