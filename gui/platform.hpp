@@ -8,7 +8,7 @@
 namespace tovelin::gui::platform {
 
 // The taskbar identity of the program: maker's domain, product, major version.
-inline constexpr char app_user_model_id[] = "org.tovelin.Tovelin.1";
+inline constexpr char app_user_model_id[] = "org.example.Tovelin.1";
 
 // Absolute path of the running executable file (links not yet resolved).
 QString executable_path();

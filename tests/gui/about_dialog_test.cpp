@@ -22,8 +22,8 @@ using namespace tovelin::gui;
 namespace {
 
 const QString AUTHOR_MARKUP = QString::fromUtf8(
-    "Autor: Nikola Tovilović<br>E-mail: <a href='mailto:nikola.tovilovic@tovelin.org'>nikola.tovilovic@tovelin.org</a>"
-    "<br><a href='https://tovelin.org'>https://tovelin.org</a>");
+    "Autor: Tim Tovelin<br>E-mail: <a href='mailto:tovelin@example.org'>tovelin@example.org</a>"
+    "<br><a href='https://example.org/tovelin'>https://example.org/tovelin</a>");
 
 struct Seen {
     QString name, version, author, copyright;
@@ -64,7 +64,7 @@ TEST(ShowAbout, ShowsTheVersionIdentityEveryTimeFromAFreshForm)
         EXPECT_EQ(seen.version, "Verzija 1.1.0");
         EXPECT_EQ(seen.author, AUTHOR_MARKUP);
         EXPECT_TRUE(seen.rich_text);
-        EXPECT_EQ(seen.copyright, QString::fromUtf8("© 2026 Nikola Tovilović"));
+        EXPECT_EQ(seen.copyright, QString::fromUtf8("© 2026 Tim Tovelin"));
         EXPECT_EQ(seen.parent, &parent);
         EXPECT_TRUE(parent.findChildren<QDialog*>().isEmpty());  // each opening's dialog is gone
     }
