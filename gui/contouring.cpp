@@ -210,6 +210,31 @@ std::vector<double> contour_levels(double zmin, double zmax, int count)
     return {levels.begin() + static_cast<std::ptrdiff_t>(first), levels.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
+std::vector<double> colour_bar_ticks(const std::vector<double>& levels)
+{
+    constexpr std::size_t max_labels = 10;
+    const std::size_t step = std::max<std::size_t>(1, (levels.size() + max_labels - 1) / max_labels);
+    auto every_step_from = [&](std::size_t offset) {
+        std::vector<double> ticks;
+        for (std::size_t i = offset; i < levels.size(); i += step)
+            ticks.push_back(levels[i]);
+        return ticks;
+    };
+    auto smallest_magnitude = [](const std::vector<double>& ticks) {
+        double smallest = std::numeric_limits<double>::infinity();
+        for (double t : ticks)
+            smallest = std::min(smallest, std::abs(t));
+        return smallest;
+    };
+    std::vector<double> ticks = every_step_from(0);
+    for (std::size_t offset = 1; offset < step; ++offset) {
+        std::vector<double> candidate = every_step_from(offset);
+        if (smallest_magnitude(candidate) < smallest_magnitude(ticks))
+            ticks = std::move(candidate);
+    }
+    return ticks;
+}
+
 Argb jet(double position)
 {
     static const std::array<Argb, jet_size> table = make_jet_table();

@@ -20,6 +20,10 @@ using Argb = std::uint32_t;
 // [zmin, zmax]: the first level is at or below zmin, the last at or above zmax.
 std::vector<double> contour_levels(double zmin, double zmax, int count);
 
+// The levels that the colour bar labels: every n-th level for at most about ten labels, starting
+// at the offset whose labels come closest to zero.
+std::vector<double> colour_bar_ticks(const std::vector<double>& levels);
+
 // The "jet" colour map at a position from 0 to 1, looked up in its 256-entry table.
 Argb jet(double position);
 

@@ -54,6 +54,18 @@ TEST(ContourLevels, RoundValuesSpanningTheRange)
     }
 }
 
+TEST(ColourBarTicks, EveryThirdLevelClosestToZero)
+{
+    // 21 levels -5 .. 45: every third one, from the offset that reaches 0.
+    std::vector<double> levels;
+    for (int i = 0; i <= 20; ++i)
+        levels.push_back(-5 + 2.5 * i);
+    EXPECT_EQ(colour_bar_ticks(levels), (std::vector<double>{0, 7.5, 15, 22.5, 30, 37.5, 45}));
+    levels.erase(levels.begin()); // 20 levels -2.5 .. 45: every second one
+    EXPECT_EQ(colour_bar_ticks(levels), (std::vector<double>{0, 5, 10, 15, 20, 25, 30, 35, 40, 45}));
+    EXPECT_EQ(colour_bar_ticks({1, 2, 3}), (std::vector<double>{1, 2, 3}));
+}
+
 TEST(Jet, MatchesTheCommonTable)
 {
     // 256-entry table, looked up at floor(position * 256).
