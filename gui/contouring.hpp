@@ -3,6 +3,8 @@
 // round level values, a banded raster sampled by bilinear interpolation, marching-squares
 // isolines, and the "jet" colour map as the common plotting libraries define it.
 
+#include "core/solver.hpp"
+
 #include <Eigen/Dense>
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 namespace tovelin::gui {
 
 // The solver's field layout: ny rows by nx columns, row j at height y[j].
-using Field = Eigen::Array<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+using core::Field;
 
 // A colour as 0xAARRGGBB (the layout of QRgb).
 using Argb = std::uint32_t;
