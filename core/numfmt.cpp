@@ -1,5 +1,6 @@
 #include "core/numfmt.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,16 +10,22 @@ namespace tovelin::core {
 
 namespace {
 
+char* write_with(char* out, double value, std::chars_format form, int precision)
+{
+    std::string_view special;
+    if (std::isnan(value))
+        special = "nan";
+    else if (std::isinf(value))
+        special = value < 0 ? "-inf" : "inf";
+    if (!special.empty())
+        return std::copy(special.begin(), special.end(), out);
+    return std::to_chars(out, out + NUMBER_TEXT_CAPACITY, value, form, precision).ptr;
+}
+
 std::string format_with(double value, std::chars_format form, int precision)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    // The longest text: a 309-digit integer part plus sign, point and up to a few hundred decimals.
-    std::array<char, 1200> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, form, precision);
-    return std::string(buffer.data(), result.ptr);
+    std::array<char, NUMBER_TEXT_CAPACITY> buffer;
+    return std::string(buffer.data(), write_with(buffer.data(), value, form, precision));
 }
 
 std::string replace_all(std::string text, char from, std::string_view to)
@@ -44,6 +51,11 @@ std::string format_general(double value, int significant)
 std::string format_fixed(double value, int decimals)
 {
     return format_with(value, std::chars_format::fixed, decimals);
+}
+
+char* write_fixed(char* out, double value, int decimals)
+{
+    return write_with(out, value, std::chars_format::fixed, decimals);
 }
 
 std::string format_exponent(double value, int decimals)
