@@ -2,9 +2,11 @@
 
 #include "core/errors.hpp"
 #include "core/numfmt.hpp"
+#include "core/solver_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace tovelin::core {
@@ -60,6 +62,33 @@ Vector evenly_spaced(double end, long long count)
         values[i] = static_cast<double>(i) * step;
     values[count - 1] = end;
     return values;
+}
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// The number of the last step: the first multiple of dt that reaches t_end, within 1e-9 steps.
+long long last_step(double t_end, double dt)
+{
+    const double steps = std::ceil(t_end / dt - 1e-9);
+    if (!std::isfinite(steps))
+        throw ValueError("Broj vremenskih koraka nije konačan broj: t/dt = " + format_general(t_end / dt));
+    // Far beyond any run that can finish; such a run only ever stops at steady state or divergence.
+    constexpr double unreachable = 1e18;
+    return steps >= unreachable ? static_cast<long long>(unreachable) : static_cast<long long>(steps);
+}
+
+// Bilinear interpolation at the plate's centre from the four surrounding nodes.
+template <class Result>
+double centre_of(const Result& r)
+{
+    const double fx = (0.5 * r.x[r.x.size() - 1]) / r.dx;
+    const double fy = (0.5 * r.y[r.y.size() - 1]) / r.dy;
+    const Eigen::Index i = std::min(static_cast<Eigen::Index>(std::trunc(fx)), r.x.size() - 2);
+    const Eigen::Index j = std::min(static_cast<Eigen::Index>(std::trunc(fy)), r.y.size() - 2);
+    const double wx = fx - static_cast<double>(i);
+    const double wy = fy - static_cast<double>(j);
+    return ((1 - wx) * (1 - wy)) * r.T(j, i) + (wx * (1 - wy)) * r.T(j, i + 1) + ((1 - wx) * wy) * r.T(j + 1, i)
+           + (wx * wy) * r.T(j + 1, i + 1);
 }
 
 } // namespace
@@ -202,6 +231,123 @@ Grid grid(const Record& params)
     g.dx = g.x[1] - g.x[0];
     g.dy = g.y[1] - g.y[0];
     return g;
+}
+
+StabilityReport stability(const Record& params)
+{
+    const Record p = validate_params(params);
+    const Grid g = grid(p);
+    const double alpha = p["props"]["alpha"].get<double>();
+    const double s = 1.0 / (g.dx * g.dx) + 1.0 / (g.dy * g.dy);
+    const double Fo = (alpha * p["dt"].get<double>()) * s;
+    const bool is_explicit = p["method"] == "explicit";
+    return {Fo, 0.5, 0.5 / (alpha * s), !is_explicit || Fo <= 0.5};
+}
+
+SolverState init_state(const Record& params)
+{
+    SolverState state;
+    state.params = std::make_shared<const Record>(validate_params(params));
+    const Record& p = *state.params;
+    Grid g = grid(p);
+    state.nx = g.nx;
+    state.ny = g.ny;
+    state.dx = g.dx;
+    state.dy = g.dy;
+    state.x = std::move(g.x);
+    state.y = std::move(g.y);
+    state.T = Field::Constant(state.ny, state.nx, p["T0"].get<double>());
+    state.time = 0.0;
+    state.step = 0;
+    state.rate = nan;
+    _apply_bc(state, state.T);
+    if (const auto theta = theta_of(p["method"].get_ref<const std::string&>()))
+        _build_theta_system(state, *theta);
+    state._n_end = last_step(p["t_end"].get<double>(), p["dt"].get<double>());
+    state._history_stride = std::max(1LL, state._n_end / HISTORY_POINTS);
+    _record(state);
+    return state;
+}
+
+double center_temperature(const SolverState& state)
+{
+    return centre_of(state);
+}
+
+double center_temperature(const Snapshot& result)
+{
+    return centre_of(result);
+}
+
+void _record(SolverState& state)
+{
+    state.history_t.push_back(state.time);
+    state.history_Tc.push_back(center_temperature(state));
+}
+
+Snapshot snapshot(const SolverState& state)
+{
+    return {state.params,
+            state.x,
+            state.y,
+            state.dx,
+            state.dy,
+            state.T,
+            state.time,
+            state.step,
+            state.rate,
+            Eigen::Map<const Vector>(state.history_t.data(), static_cast<Eigen::Index>(state.history_t.size())),
+            Eigen::Map<const Vector>(state.history_Tc.data(), static_cast<Eigen::Index>(state.history_Tc.size()))};
+}
+
+StepReport advance(SolverState& state, long long n_steps)
+{
+    const Record& p = *state.params;
+    const double dt = p["dt"].get<double>();
+    const double steady_tol = p["steady_tol"].get<double>();
+    bool converged = false;
+    bool diverged = false;
+    // Overflow and invalid operations do not trap (the default floating-point environment):
+    // they give inf and NaN, which the divergence test below catches.
+    for (long long done = 0; done < n_steps; ++done) {
+        if (state.step >= state._n_end)
+            break;
+        Field Tn = _step(state);
+        const FieldChange change = _field_change(Tn, state.T);
+        const double rate = change.largest / dt;
+        // Stored before the tests: a diverged step counts like any other.
+        state.T = std::move(Tn);
+        state.step += 1;
+        state.time = static_cast<double>(state.step) * dt;
+        state.rate = rate;
+        if (!std::isfinite(rate) || !change.all_finite) {
+            diverged = true;
+            break;
+        }
+        if (state.step % state._history_stride == 0)
+            _record(state);
+        if (rate < steady_tol) {
+            converged = true;
+            break;
+        }
+    }
+    if (state.history_t.back() != state.time && !diverged)
+        _record(state);
+    const bool finished = converged || diverged || state.step >= state._n_end;
+    return {state.time, state.step, state.rate, diverged ? nan : center_temperature(state), finished, converged,
+            diverged};
+}
+
+FinalResult run(const Record& params)
+{
+    constexpr long long chunk = 5000;
+    SolverState state = init_state(params);
+    StepReport info{};
+    info.finished = false;
+    while (!info.finished)
+        info = advance(state, chunk);
+    FinalResult result{snapshot(state), info, std::nullopt};
+    return result;
 }
 
 } // namespace tovelin::core

@@ -1,0 +1,224 @@
+// The theta system: assembly, its one factorisation and the solve of every theta step.
+// The only file that sees SuperLU, whose headers leak macros and global names.
+
+#include "core/errors.hpp"
+#include "core/solver_internal.hpp"
+
+#include <metis.h>
+
+#include <string>
+#include <vector>
+
+#include <slu_ddefs.h>
+#undef EMPTY
+#undef TRUE
+#undef FALSE
+#undef ABORT
+
+namespace tovelin::core {
+
+class ThetaFactors {
+public:
+    ThetaFactors() { StatInit(&stat); }
+    ~ThetaFactors()
+    {
+        if (factorised) {
+            Destroy_SuperNode_Matrix(&L);
+            Destroy_CompCol_Matrix(&U);
+        }
+        StatFree(&stat);
+    }
+    ThetaFactors(const ThetaFactors&) = delete;
+    ThetaFactors& operator=(const ThetaFactors&) = delete;
+
+    int n = 0;
+    bool factorised = false;
+    SuperMatrix L{};
+    SuperMatrix U{};
+    GlobalLU_t glu{};
+    std::vector<int> perm_c;
+    std::vector<int> perm_r;
+    mutable SuperLUStat_t stat{}; // solve counters only; one thread uses the factors at a time
+};
+
+void ThetaFactorsDeleter::operator()(ThetaFactors* factors) const
+{
+    delete factors;
+}
+
+namespace {
+
+using Triplet = Eigen::Triplet<double, int>;
+
+// Appends one triplet for every node of the two equally long node lines, all with one value.
+void add(std::vector<Triplet>& target, const NodeLine& rows, const NodeLine& cols, double value)
+{
+    for (long long m = 0; m < rows.count; ++m)
+        target.emplace_back(static_cast<int>(rows.start + m * rows.stride), static_cast<int>(cols.start + m * cols.stride),
+                            value);
+}
+
+// A nested-dissection ordering of A + Aᵀ, as SuperLU's perm_c (perm_c[old] = new).
+std::vector<int> nested_dissection(const SparseColMatrix& A)
+{
+    const SparseColMatrix pattern = A + SparseColMatrix(A.transpose());
+    const idx_t n = static_cast<idx_t>(A.cols());
+    std::vector<idx_t> xadj(n + 1, 0);
+    std::vector<idx_t> adjncy;
+    adjncy.reserve(pattern.nonZeros());
+    for (idx_t j = 0; j < n; ++j) {
+        for (SparseColMatrix::InnerIterator it(pattern, j); it; ++it) {
+            if (it.row() != j)
+                adjncy.push_back(static_cast<idx_t>(it.row()));
+        }
+        xadj[j + 1] = static_cast<idx_t>(adjncy.size());
+    }
+    idx_t options[METIS_NOPTIONS];
+    METIS_SetDefaultOptions(options);
+    options[METIS_OPTION_NUMBERING] = 0;
+    std::vector<idx_t> perm(n);
+    std::vector<idx_t> iperm(n);
+    idx_t count = n;
+    if (METIS_NodeND(&count, xadj.data(), adjncy.data(), nullptr, options, perm.data(), iperm.data()) != METIS_OK)
+        throw RuntimeError("METIS nije uspio poredati čvorove sistema.");
+    return std::vector<int>(iperm.begin(), iperm.end());
+}
+
+} // namespace
+
+ThetaSystem _assemble_theta_system(const SolverState& state, double theta)
+{
+    const Record& p = *state.params;
+    const long long nx = state.nx;
+    const long long ny = state.ny;
+    const double alpha = p.at("props").at("alpha").get<double>();
+    const double k = p.at("props").at("k").get<double>();
+    const double dt = p.at("dt").get<double>();
+    const long long n = nx * ny;
+
+    std::vector<Triplet> A;
+    std::vector<Triplet> B;
+    A.reserve(5 * (nx - 2) * (ny - 2) + 6 * (nx + ny));
+    B.reserve(5 * (nx - 2) * (ny - 2));
+    Vector bc_rhs = Vector::Zero(n);
+
+    const double cx = alpha * dt / (state.dx * state.dx);
+    const double cy = alpha * dt / (state.dy * state.dy);
+
+    // Interior rows, one grid row at a time: the centre block of row j and its four neighbours.
+    for (long long j = 1; j < ny - 1; ++j) {
+        const NodeLine c{j * nx + 1, 1, nx - 2};
+        const NodeLine neighbours[4] = {{j * nx, 1, nx - 2}, {j * nx + 2, 1, nx - 2}, {(j - 1) * nx + 1, 1, nx - 2},
+                                        {(j + 1) * nx + 1, 1, nx - 2}};
+        const double coefficients[4] = {cx, cx, cy, cy};
+        for (int side = 0; side < 4; ++side) {
+            add(A, c, neighbours[side], -theta * coefficients[side]);
+            add(B, c, neighbours[side], (1 - theta) * coefficients[side]);
+        }
+        add(A, c, c, 1 + 2 * theta * (cx + cy));
+        add(B, c, c, 1 - 2 * (1 - theta) * (cx + cy));
+    }
+
+    // Edge rows: the side's condition at the new time level.
+    for (const auto side : SIDES) {
+        const Record& bc = p.at("bc").at(std::string(side));
+        const SideSlices sets = _side_slices(side);
+        const NodeLine rb = resolve(sets[0], nx, ny);
+        const NodeLine r1 = resolve(sets[1], nx, ny);
+        const NodeLine r2 = resolve(sets[2], nx, ny);
+        double rhs_value = 0.0;
+        if (bc.at("kind") == "dirichlet") {
+            add(A, rb, rb, 1.0);
+            rhs_value = bc.at("T").get<double>();
+        } else {
+            const double cc = k / (2.0 * _side_step(state, side));
+            const double h = bc.at("kind") == "convection" ? bc.at("h").get<double>() : 0.0;
+            add(A, rb, rb, 3.0 * cc + h);
+            add(A, rb, r1, -4.0 * cc);
+            add(A, rb, r2, cc);
+            rhs_value = h * bc.at("T_inf").get<double>();
+        }
+        for (long long m = 0; m < rb.count; ++m)
+            bc_rhs[rb.start + m * rb.stride] = rhs_value;
+    }
+
+    // Corner rows only hold a place; the corner rule sets those nodes after each solve.
+    for (const long long corner : {0LL, nx - 1, (ny - 1) * nx, (ny - 1) * nx + nx - 1})
+        A.emplace_back(static_cast<int>(corner), static_cast<int>(corner), 1.0);
+
+    ThetaSystem system;
+    system.A.resize(n, n);
+    system.A.setFromTriplets(A.begin(), A.end());
+    system.B.resize(n, n);
+    system.B.setFromTriplets(B.begin(), B.end());
+    system.bc_rhs = std::move(bc_rhs);
+    return system;
+}
+
+std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, Ordering ordering)
+{
+    std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> factors(new ThetaFactors);
+    const int n = static_cast<int>(A.cols());
+    factors->n = n;
+
+    superlu_options_t options;
+    set_default_options(&options);
+    SuperMatrix matrix;
+    // SuperLU reads the matrix only; its interface just lacks const.
+    dCreate_CompCol_Matrix(&matrix, n, n, static_cast<int>(A.nonZeros()), const_cast<double*>(A.valuePtr()),
+                           const_cast<int*>(A.innerIndexPtr()), const_cast<int*>(A.outerIndexPtr()), SLU_NC, SLU_D,
+                           SLU_GE);
+    factors->perm_c.resize(n);
+    factors->perm_r.resize(n);
+    if (ordering == Ordering::nested_dissection) {
+        // The pattern is the symmetric five-point stencil but for the flux rows: order A + Aᵀ
+        // and prefer the diagonal pivot, which keeps the fill of the ordering.
+        options.ColPerm = MY_PERMC;
+        options.SymmetricMode = YES;
+        options.DiagPivotThresh = 0.001;
+        factors->perm_c = nested_dissection(A);
+    } else {
+        get_perm_c(options.ColPerm, &matrix, factors->perm_c.data());
+    }
+
+    std::vector<int> etree(n);
+    SuperMatrix permuted;
+    sp_preorder(&options, &matrix, factors->perm_c.data(), etree.data(), &permuted);
+    SuperLUStat_t stat;
+    StatInit(&stat);
+    int info = 0;
+    dgstrf(&options, &permuted, sp_ienv(2), sp_ienv(1), etree.data(), nullptr, 0, factors->perm_c.data(),
+           factors->perm_r.data(), &factors->L, &factors->U, &factors->glu, &stat, &info);
+    StatFree(&stat);
+    Destroy_CompCol_Permuted(&permuted);
+    Destroy_SuperMatrix_Store(&matrix);
+    if (info > n)
+        throw RuntimeError("Nema dovoljno memorije za faktorizaciju sistema (" + std::to_string(info - n)
+                           + " bajtova zauzeto).");
+    factors->factorised = true;
+    if (info > 0)
+        throw RuntimeError("Matrica sistema je singularna (nulti pivot u koloni " + std::to_string(info) + ").");
+    return factors;
+}
+
+void _solve_in_place(const ThetaFactors& factors, double* x)
+{
+    SuperMatrix rhs;
+    dCreate_Dense_Matrix(&rhs, factors.n, 1, x, factors.n, SLU_DN, SLU_D, SLU_GE);
+    // SuperLU reads the factors and permutations only; its interface just lacks const.
+    int info = 0;
+    dgstrs(NOTRANS, const_cast<SuperMatrix*>(&factors.L), const_cast<SuperMatrix*>(&factors.U),
+           const_cast<int*>(factors.perm_c.data()), const_cast<int*>(factors.perm_r.data()), &rhs, &factors.stat,
+           &info);
+    Destroy_SuperMatrix_Store(&rhs);
+}
+
+void _build_theta_system(SolverState& state, double theta)
+{
+    ThetaSystem system = _assemble_theta_system(state, theta);
+    state._lu = _factorise(system.A);
+    state.B_ = std::move(system.B);
+    state._bc_rhs = std::move(system.bc_rhs);
+}
+
+} // namespace tovelin::core
