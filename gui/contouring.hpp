@@ -1,0 +1,52 @@
+#pragma once
+// Filled contours and contour lines of a temperature field, computed without any widget:
+// round level values, a banded raster sampled by bilinear interpolation, marching-squares
+// isolines, and the "jet" colour map as the common plotting libraries define it.
+
+#include <Eigen/Dense>
+
+#include <cstdint>
+#include <vector>
+
+namespace tovelin::gui {
+
+// The solver's field layout: ny rows by nx columns, row j at height y[j].
+using Field = Eigen::Array<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
+// A colour as 0xAARRGGBB (the layout of QRgb).
+using Argb = std::uint32_t;
+
+// Round level values (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten apart) for about `count` bands over
+// [zmin, zmax]: the first level is at or below zmin, the last at or above zmax.
+std::vector<double> contour_levels(double zmin, double zmax, int count);
+
+// The levels that the colour bar labels: every n-th level for at most about ten labels, starting
+// at the offset whose labels come closest to zero.
+std::vector<double> colour_bar_ticks(const std::vector<double>& levels);
+
+// The "jet" colour map at a position from 0 to 1, looked up in its 256-entry table.
+Argb jet(double position);
+
+// The colour of each band between consecutive levels: jet at the band's middle value,
+// normalised over the first and the last level.
+std::vector<Argb> band_colours(const std::vector<double>& levels);
+
+// Fills a width x height raster (row 0 at the top, y[last]) covering [x0, x[last]] x [y0, y[last]]:
+// each pixel centre takes the bilinear value of its cell and the colour of the band holding it
+// (band k holds levels[k] < v <= levels[k+1], the first band also v == levels[0]). Pixels whose
+// value is not finite stay transparent. `row_stride` counts pixels.
+void fill_banded_raster(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
+                        const std::vector<double>& levels, const std::vector<Argb>& colours,
+                        int width, int height, Argb* pixels, std::ptrdiff_t row_stride);
+
+struct Segment {
+    double x0, y0, x1, y1;
+};
+
+// Marching-squares isolines of T at every level strictly inside the field's range, in data
+// coordinates, written into `segments` (cleared first; its capacity is reused). Saddle cells are
+// split by the mean of their four corners. Cells with a non-finite corner are skipped.
+void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
+              const std::vector<double>& levels, std::vector<Segment>& segments);
+
+} // namespace tovelin::gui

@@ -1,0 +1,103 @@
+#include "gui/plottables.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovelin::gui {
+
+RasterPlottable::RasterPlottable(QCPAxis* key_axis, QCPAxis* value_axis, QCPRange keys, QCPRange values,
+                                 Source source)
+    : QCPAbstractPlottable(key_axis, value_axis), _keys(keys), _values(values), _source(std::move(source))
+{
+}
+
+double RasterPlottable::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+
+QCPRange RasterPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const
+{
+    foundRange = true;
+    return _keys;
+}
+
+QCPRange RasterPlottable::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const
+{
+    foundRange = true;
+    return _values;
+}
+
+void RasterPlottable::draw(QCPPainter* painter)
+{
+    const QPointF corner_a = coordsToPixels(_keys.lower, _values.upper);
+    const QPointF corner_b = coordsToPixels(_keys.upper, _values.lower);
+    const QRectF target = QRectF(corner_a, corner_b).normalized();
+    if (target.isEmpty())
+        return;
+    // Export renders through a scaled painter; the raster follows the device's pixels.
+    const double scale_x = std::abs(painter->transform().m11()) * painter->device()->devicePixelRatioF();
+    const double scale_y = std::abs(painter->transform().m22()) * painter->device()->devicePixelRatioF();
+    const QSize device_size(std::max(1, int(std::lround(target.width() * scale_x))),
+                            std::max(1, int(std::lround(target.height() * scale_y))));
+    if (_image.isNull() || _image.size() != device_size)
+        _image = _source(device_size);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(target, _image);
+    painter->restore();
+}
+
+void RasterPlottable::drawLegendIcon(QCPPainter*, const QRectF&) const {}
+
+SegmentsPlottable::SegmentsPlottable(QCPAxis* key_axis, QCPAxis* value_axis, std::vector<Segment> segments)
+    : QCPAbstractPlottable(key_axis, value_axis), _segments(std::move(segments))
+{
+}
+
+double SegmentsPlottable::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+
+QCPRange SegmentsPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const
+{
+    foundRange = !_segments.empty();
+    QCPRange range(0, 0);
+    for (std::size_t i = 0; i < _segments.size(); ++i) {
+        const Segment& s = _segments[i];
+        if (i == 0)
+            range = QCPRange(std::min(s.x0, s.x1), std::max(s.x0, s.x1));
+        range.expand(s.x0);
+        range.expand(s.x1);
+    }
+    return range;
+}
+
+QCPRange SegmentsPlottable::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const
+{
+    foundRange = !_segments.empty();
+    QCPRange range(0, 0);
+    for (std::size_t i = 0; i < _segments.size(); ++i) {
+        const Segment& s = _segments[i];
+        if (i == 0)
+            range = QCPRange(std::min(s.y0, s.y1), std::max(s.y0, s.y1));
+        range.expand(s.y0);
+        range.expand(s.y1);
+    }
+    return range;
+}
+
+void SegmentsPlottable::draw(QCPPainter* painter)
+{
+    QCPAxis* key_axis = keyAxis();
+    QCPAxis* value_axis = valueAxis();
+    if (!key_axis || !value_axis || _segments.empty())
+        return;
+    _pixel_lines.resize(static_cast<qsizetype>(_segments.size()));
+    QLineF* out = _pixel_lines.data();
+    for (const Segment& s : _segments)
+        *out++ = QLineF(key_axis->coordToPixel(s.x0), value_axis->coordToPixel(s.y0), key_axis->coordToPixel(s.x1),
+                        value_axis->coordToPixel(s.y1));
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(mPen);
+    painter->drawLines(_pixel_lines);
+}
+
+void SegmentsPlottable::drawLegendIcon(QCPPainter*, const QRectF&) const {}
+
+} // namespace tovelin::gui
