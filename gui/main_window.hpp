@@ -155,6 +155,8 @@ public:
     void on_snapshot(const core::Snapshot& snapshot);
     void on_completed(const core::FinalResult& final_result);
     void _update_crosshair(double x, double y, double T_val);
+    // Makes `run_worker` the worker of a new run, connects its signals and starts it.
+    void _start_worker(std::unique_ptr<SimulationWorker> run_worker);
 
     // Export.
     void export_results();

@@ -76,7 +76,12 @@ void MainWindow::start_simulation()
     btnStop->setEnabled(true);
     labelStatus->setText(QStringLiteral("Simulacija u toku..."));
 
-    worker = std::make_unique<SimulationWorker>(std::move(state));
+    _start_worker(std::make_unique<SimulationWorker>(std::move(state)));
+}
+
+void MainWindow::_start_worker(std::unique_ptr<SimulationWorker> run_worker)
+{
+    worker = std::move(run_worker);
     const unsigned run = ++_run;
     _run_completed = false;
     connect(worker.get(), &SimulationWorker::progress, this,

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <iostream>
+#include <sstream>
+
 namespace tovelin::gui::testing {
 namespace {
 
@@ -42,6 +45,26 @@ TEST_F(MainWindowTest, ClosingWithoutARunClosesAtOnce)
     EXPECT_TRUE(mw->window->isVisible());
     mw->actionIzlaz->trigger();
     EXPECT_FALSE(mw->window->isVisible());
+}
+
+TEST_F(MainWindowTest, ErrorInAHandlerIsLoggedAndShownAndTheWindowGoesOn)
+{
+    // A result whose histories differ in length cannot be drawn: the centre canvas refuses it.
+    auto broken = std::make_shared<core::Snapshot>(core::snapshot(core::init_state(mw->collect_params())));
+    broken->history_t = core::Vector::Zero(3);
+    mw->result = broken;
+    std::ostringstream log;
+    auto* const previous = std::cerr.rdbuf(log.rdbuf());
+    mw->chkShowMesh->setChecked(false);  // draws the result
+    std::cerr.rdbuf(previous);
+
+    EXPECT_EQ(log.str().rfind("ValueError: x and y must have same first dimension", 0), 0u) << log.str();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, "warning");
+    EXPECT_EQ(dialogs->shown[0].title, "Greška");
+    EXPECT_TRUE(dialogs->shown[0].text.startsWith("Došlo je do neočekivane greške:\nx and y must have"));
+    mw->chkShowMesh->setChecked(true);
+    EXPECT_TRUE(mw->canvas_contour->title().startsWith(QStringLiteral("Računska mreža:")));
 }
 
 } // namespace

@@ -38,8 +38,6 @@ TEST_F(MainWindowTest, DefaultRunGoesToTheEndAndDrawsTheResult)
 
 TEST_F(MainWindowTest, StopEndsTheRunWithTheStoppedText)
 {
-    set("editDx", QStringLiteral("0.002"));
-    set("editDy", QStringLiteral("0.002"));
     set("editTotalTime", QStringLiteral("100000"));
     mw->start_simulation();
     ASSERT_TRUE(mw->_is_running());
@@ -131,6 +129,28 @@ TEST_F(MainWindowTest, ClosingDuringARunWaitsForTheWorker)
     EXPECT_FALSE(mw->_is_running());
     EXPECT_TRUE(mw->worker->stop_requested());
     EXPECT_FALSE(mw->window->isVisible());
+}
+
+TEST_F(MainWindowTest, WorkerThatEndsWithoutItsResultLeavesTheWindowReady)
+{
+    int reads = 0;
+    const auto failing_clock = [&reads]() -> double {
+        if (++reads == 5)  // the second chunk's start
+            throw std::runtime_error("clock lost");
+        return 0.0;
+    };
+    mw->btnStart->setEnabled(false);
+    mw->btnStop->setEnabled(true);
+    mw->_start_worker(std::make_unique<SimulationWorker>(core::init_state(mw->collect_params()), failing_clock));
+    ASSERT_TRUE(process_until([&] { return mw->btnStart->isEnabled(); }));
+    EXPECT_FALSE(mw->btnStop->isEnabled());
+    EXPECT_FALSE(mw->_is_running());
+    EXPECT_EQ(status(*mw), "Simulacija prekinuta zbog greške u proračunu (vidi Tovelin_greske.log).");
+
+    // A new run starts and ends normally afterwards.
+    set("editTotalTime", QStringLiteral("1"));
+    ASSERT_TRUE(run_to_end());
+    EXPECT_TRUE(status(*mw).startsWith(QStringLiteral("Završeno"))) << status(*mw).toStdString();
 }
 
 // A worker that is never started stands for a run whose reports the tests hand in themselves.
