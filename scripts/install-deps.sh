@@ -10,7 +10,7 @@ PACKAGES=(
   libsuperlu-dev libblas-dev libmetis-dev
   libeigen3-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils libgl1-mesa-dri fonts-dejavu-core imagemagick xdotool
+  xvfb xauth x11-utils libgl1-mesa-dri fonts-dejavu-core imagemagick
 )
 
 missing=()
