@@ -205,7 +205,7 @@ std::vector<double> contour_levels(double zmin, double zmax, int count)
             end = i + 1;
             break;
         }
-    if (end - first < 3)
+    if (end < first + 3) // also when no value was finite and zmin lies above zmax
         return levels;
     return {levels.begin() + static_cast<std::ptrdiff_t>(first), levels.begin() + static_cast<std::ptrdiff_t>(end)};
 }

@@ -297,6 +297,20 @@ TEST(FieldPlot, FlatOrNaNFieldIsDrawnAsCells)
     EXPECT_TRUE(plottables_of<SegmentsPlottable>(canvas).empty());
 }
 
+TEST(FieldPlot, FieldWithoutAFiniteValueIsDrawnAllTheSame)
+{
+    // A diverged field of infinities alone has an infinite spread but no finite range for the levels.
+    ContourCanvas canvas;
+    canvas.resize(700, 600);
+    const Eigen::ArrayXd x = spaced(3, 0.2), y = spaced(2, 0.1);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Field T(2, 3);
+    T << inf, -inf, inf, -inf, inf, -inf;
+    canvas.plot_field(x, y, T, 3.0, false);
+    EXPECT_EQ(canvas.title(), QString::fromUtf8("Vrijeme = 3,00 s"));
+    EXPECT_TRUE(plottables_of<SegmentsPlottable>(canvas).front()->segments().empty());
+}
+
 TEST(CenterTemp, EmptyFrameThenCurves)
 {
     CenterTempCanvas canvas;
