@@ -2,6 +2,7 @@
 
 #include "core/errors.hpp"
 #include "core/numfmt.hpp"
+#include "gui/error_report.hpp"
 #include "gui/plottables.hpp"
 
 #include <QFile>
@@ -515,7 +516,12 @@ void ContourCanvas::_pointer_moved(QMouseEvent* event)
         pointer.xdata = inaxes->axis(QCPAxis::atBottom)->pixelToCoord(pos.x());
         pointer.ydata = inaxes->axis(QCPAxis::atLeft)->pixelToCoord(pos.y());
     }
-    _on_move(pointer);
+    // Called from Qt's event dispatch, which an exception must not unwind.
+    try {
+        _on_move(pointer);
+    } catch (...) {
+        report_current_exception("The crosshair read-out failed");
+    }
 }
 
 void ContourCanvas::leaveEvent(QEvent* event)

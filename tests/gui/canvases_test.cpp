@@ -10,8 +10,11 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <iostream>
 #include <limits>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 
 using namespace tovelin::gui;
 
@@ -237,6 +240,22 @@ TEST_F(Crosshair, RealPointerMovesReachTheHandlers)
     QApplication::sendEvent(&canvas, &over_bar);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_FALSE(canvas.crosshair_on()); // leaving the field's axes hid it
+}
+
+TEST_F(Crosshair, AnErrorOfTheCallbackStopsAtTheWidgetAndIsReported)
+{
+    // Qt's event dispatch must not be unwound by an exception; the error goes to the error log.
+    canvas.set_crosshair_callback([](double, double, double) { throw std::runtime_error("read-out lost"); });
+    canvas.plot_field(x, y, T, 1.0);
+    const QPointF centre = QRectF(canvas.axes()->rect()).center();
+    QMouseEvent over_field(QEvent::MouseMove, centre, canvas.mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                           Qt::NoModifier);
+    std::ostringstream log;
+    auto* const previous = std::cerr.rdbuf(log.rdbuf());
+    EXPECT_NO_THROW(QApplication::sendEvent(&canvas, &over_field));
+    std::cerr.rdbuf(previous);
+    EXPECT_NE(log.str().find("std::runtime_error: read-out lost"), std::string::npos) << log.str();
+    EXPECT_TRUE(canvas.crosshair_on()); // the lines moved before the callback ran
 }
 
 TEST(FieldPlot, ContoursColourBarGridLinesAndTitle)
