@@ -392,3 +392,15 @@ TEST(SavePng, WritesAt150DpiAndReportsFailures)
         EXPECT_FALSE(e.system_message.empty());
     }
 }
+
+TEST(SegmentsPlottable, RangesSpanBothEndsOfEverySegment)
+{
+    QCustomPlot plot; // owns its plottables
+    bool found = true;
+    (new SegmentsPlottable(plot.xAxis, plot.yAxis, {}))->getKeyRange(found);
+    EXPECT_FALSE(found);
+    auto* lines = new SegmentsPlottable(plot.xAxis, plot.yAxis, {{2, 5, 1, 6}, {3, -1, 4, 0}});
+    EXPECT_EQ(lines->getKeyRange(found), QCPRange(1, 4));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(lines->getValueRange(found), QCPRange(-1, 6));
+}
