@@ -2,6 +2,7 @@
 
 #include "core/errors.hpp"
 #include "core/numfmt.hpp"
+#include "gui/error_report.hpp"
 #include "gui/plottables.hpp"
 
 #include <QFile>
@@ -138,13 +139,7 @@ QCPRange nonsingular(double lo, double hi)
 // Automatic limits of a curve: its finite data range with a margin of 5 % on each side.
 QCPRange auto_limits(const Eigen::ArrayXd& values)
 {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    for (double v : values)
-        if (std::isfinite(v)) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
+    const auto [lo, hi] = finite_range(values.data(), values.size());
     if (lo > hi)
         return {0, 1};
     const double margin = (hi - lo) * 0.05;
@@ -306,15 +301,7 @@ void ContourCanvas::plot_field(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y,
 
 void ContourCanvas::_draw_filled_contours(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y)
 {
-    double zmin = std::numeric_limits<double>::infinity();
-    double zmax = -zmin;
-    for (Eigen::Index k = 0; k < _T->size(); ++k) {
-        const double v = _T->data()[k];
-        if (std::isfinite(v)) {
-            zmin = std::min(zmin, v);
-            zmax = std::max(zmax, v);
-        }
-    }
+    const auto [zmin, zmax] = finite_range(_T->data(), _T->size());
     const std::vector<double> levels = contour_levels(zmin, zmax, 20);
     const std::vector<Argb> colours = band_colours(levels);
     const QCPRange x_range(x[0], x[x.size() - 1]);
@@ -338,13 +325,7 @@ void ContourCanvas::_draw_field_cells(const Eigen::ArrayXd& x, const Eigen::Arra
 {
     // One cell per node, centred on it; colours over the finite values, the rest transparent.
     const Field& T = *_T;
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    for (Eigen::Index k = 0; k < T.size(); ++k)
-        if (std::isfinite(T.data()[k])) {
-            lo = std::min(lo, T.data()[k]);
-            hi = std::max(hi, T.data()[k]);
-        }
+    const auto [lo, hi] = finite_range(T.data(), T.size());
     QImage cells(int(T.cols()), int(T.rows()), QImage::Format_ARGB32);
     for (Eigen::Index j = 0; j < T.rows(); ++j) {
         auto* line = reinterpret_cast<QRgb*>(cells.scanLine(int(T.rows() - 1 - j)));
@@ -515,7 +496,12 @@ void ContourCanvas::_pointer_moved(QMouseEvent* event)
         pointer.xdata = inaxes->axis(QCPAxis::atBottom)->pixelToCoord(pos.x());
         pointer.ydata = inaxes->axis(QCPAxis::atLeft)->pixelToCoord(pos.y());
     }
-    _on_move(pointer);
+    // Called from Qt's event dispatch, which an exception must not unwind.
+    try {
+        _on_move(pointer);
+    } catch (...) {
+        report_current_exception("The crosshair read-out failed");
+    }
 }
 
 void ContourCanvas::leaveEvent(QEvent* event)

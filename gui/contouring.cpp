@@ -189,6 +189,17 @@ std::vector<Sample> samples(const Eigen::ArrayXd& nodes, int pixels, bool descen
 
 } // namespace
 
+FiniteRange finite_range(const double* values, Eigen::Index count)
+{
+    FiniteRange range{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (Eigen::Index k = 0; k < count; ++k)
+        if (std::isfinite(values[k])) {
+            range.lo = std::min(range.lo, values[k]);
+            range.hi = std::max(range.hi, values[k]);
+        }
+    return range;
+}
+
 std::vector<double> contour_levels(double zmin, double zmax, int count)
 {
     const auto [vmin, vmax] = nonsingular(zmin, zmax);
@@ -205,7 +216,7 @@ std::vector<double> contour_levels(double zmin, double zmax, int count)
             end = i + 1;
             break;
         }
-    if (end - first < 3)
+    if (end < first + 3) // also when no value was finite and zmin lies above zmax
         return levels;
     return {levels.begin() + static_cast<std::ptrdiff_t>(first), levels.begin() + static_cast<std::ptrdiff_t>(end)};
 }
@@ -292,15 +303,7 @@ void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
     const Eigen::Index nx = T.cols();
     const Eigen::Index ny = T.rows();
 
-    double zmin = std::numeric_limits<double>::infinity();
-    double zmax = -zmin;
-    for (Eigen::Index k = 0; k < T.size(); ++k) {
-        const double v = T.data()[k];
-        if (std::isfinite(v)) {
-            zmin = std::min(zmin, v);
-            zmax = std::max(zmax, v);
-        }
-    }
+    const auto [zmin, zmax] = finite_range(T.data(), T.size());
     std::vector<double> inner;
     for (double level : levels)
         if (level > zmin && level < zmax)

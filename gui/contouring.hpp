@@ -18,6 +18,12 @@ using core::Field;
 // A colour as 0xAARRGGBB (the layout of QRgb).
 using Argb = std::uint32_t;
 
+// The smallest and the largest finite value of `count` values; lo > hi (inf, -inf) when none is finite.
+struct FiniteRange {
+    double lo, hi;
+};
+FiniteRange finite_range(const double* values, Eigen::Index count);
+
 // Round level values (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten apart) for about `count` bands over
 // [zmin, zmax]: the first level is at or below zmin, the last at or above zmax.
 std::vector<double> contour_levels(double zmin, double zmax, int count);

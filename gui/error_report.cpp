@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -67,6 +68,20 @@ std::string error_report(std::exception_ptr error)
         report += "  in " + frame + "\n";
     report += u.kind + ": " + u.message + "\n";
     return report;
+}
+
+
+void report_current_exception(std::string_view what_ended)
+{
+    std::cerr << what_ended << ": ";
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        std::cerr << demangled(typeid(error)) << ": " << error.what();
+    } catch (...) {
+        std::cerr << "an error of an unknown kind";
+    }
+    std::cerr << std::endl;
 }
 
 } // namespace tovelin::gui

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tovelin::gui {
@@ -31,5 +32,10 @@ std::string error_kind(const std::exception& error);
 
 // The report: the calls, outermost first and innermost last, then "kind: message" of the error.
 std::string error_report(std::exception_ptr error);
+
+// Writes "<what_ended>: <qualified kind>: <message>" of the exception being handled to standard error (the
+// error log), for places that must not let an error through (Qt's event dispatch, a thread body).
+// Call it only inside a catch block.
+void report_current_exception(std::string_view what_ended);
 
 } // namespace tovelin::gui

@@ -54,32 +54,32 @@ SegmentsPlottable::SegmentsPlottable(QCPAxis* key_axis, QCPAxis* value_axis, std
 
 double SegmentsPlottable::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
 
-QCPRange SegmentsPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const
+namespace {
+
+// The span of one coordinate (the pair of members `a`, `b`) over all segments; found only when there are any.
+QCPRange segment_span(const std::vector<Segment>& segments, bool& found, double Segment::*a, double Segment::*b)
 {
-    foundRange = !_segments.empty();
-    QCPRange range(0, 0);
-    for (std::size_t i = 0; i < _segments.size(); ++i) {
-        const Segment& s = _segments[i];
-        if (i == 0)
-            range = QCPRange(std::min(s.x0, s.x1), std::max(s.x0, s.x1));
-        range.expand(s.x0);
-        range.expand(s.x1);
+    found = !segments.empty();
+    if (!found)
+        return QCPRange(0, 0);
+    QCPRange range(segments.front().*a, segments.front().*a);
+    for (const Segment& s : segments) {
+        range.expand(s.*a);
+        range.expand(s.*b);
     }
     return range;
 }
 
+} // namespace
+
+QCPRange SegmentsPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const
+{
+    return segment_span(_segments, foundRange, &Segment::x0, &Segment::x1);
+}
+
 QCPRange SegmentsPlottable::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const
 {
-    foundRange = !_segments.empty();
-    QCPRange range(0, 0);
-    for (std::size_t i = 0; i < _segments.size(); ++i) {
-        const Segment& s = _segments[i];
-        if (i == 0)
-            range = QCPRange(std::min(s.y0, s.y1), std::max(s.y0, s.y1));
-        range.expand(s.y0);
-        range.expand(s.y1);
-    }
-    return range;
+    return segment_span(_segments, foundRange, &Segment::y0, &Segment::y1);
 }
 
 void SegmentsPlottable::draw(QCPPainter* painter)

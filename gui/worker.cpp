@@ -1,20 +1,12 @@
 #include "gui/worker.hpp"
 
+#include "gui/error_report.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <exception>
-#include <iostream>
 #include <limits>
-#include <memory>
-#include <string>
-#include <typeinfo>
 #include <utility>
-
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#endif
 
 namespace tovelin::gui {
 
@@ -37,18 +29,6 @@ long long next_chunk(long long chunk, double elapsed)
     const double factor = std::min(largest_growth, TARGET_CHUNK_SECONDS / elapsed);
     const double scaled = std::trunc(static_cast<double>(chunk) * factor);
     return std::max(smallest_chunk, static_cast<long long>(std::min(static_cast<double>(largest_chunk), scaled)));
-}
-
-std::string type_name(const std::type_info& type)
-{
-#if defined(__GNUG__)
-    int status = 0;
-    const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                      std::free);
-    if (status == 0)
-        return name.get();
-#endif
-    return type.name();
 }
 
 void register_signal_types()
@@ -95,11 +75,8 @@ void SimulationWorker::run()
     // An error ends the run without `completed`; caught here only so that it cannot std::terminate the process.
     try {
         run_simulation();
-    } catch (const std::exception& error) {
-        std::cerr << "The simulation thread ended by an error: " << type_name(typeid(error)) << ": " << error.what()
-                  << std::endl;
     } catch (...) {
-        std::cerr << "The simulation thread ended by an error of an unknown kind." << std::endl;
+        report_current_exception("The simulation thread ended by an error");
     }
 }
 

@@ -10,8 +10,11 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <iostream>
 #include <limits>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 
 using namespace tovelin::gui;
 
@@ -239,6 +242,22 @@ TEST_F(Crosshair, RealPointerMovesReachTheHandlers)
     EXPECT_FALSE(canvas.crosshair_on()); // leaving the field's axes hid it
 }
 
+TEST_F(Crosshair, AnErrorOfTheCallbackStopsAtTheWidgetAndIsReported)
+{
+    // Qt's event dispatch must not be unwound by an exception; the error goes to the error log.
+    canvas.set_crosshair_callback([](double, double, double) { throw std::runtime_error("read-out lost"); });
+    canvas.plot_field(x, y, T, 1.0);
+    const QPointF centre = QRectF(canvas.axes()->rect()).center();
+    QMouseEvent over_field(QEvent::MouseMove, centre, canvas.mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                           Qt::NoModifier);
+    std::ostringstream log;
+    auto* const previous = std::cerr.rdbuf(log.rdbuf());
+    EXPECT_NO_THROW(QApplication::sendEvent(&canvas, &over_field));
+    std::cerr.rdbuf(previous);
+    EXPECT_NE(log.str().find("std::runtime_error: read-out lost"), std::string::npos) << log.str();
+    EXPECT_TRUE(canvas.crosshair_on()); // the lines moved before the callback ran
+}
+
 TEST(FieldPlot, ContoursColourBarGridLinesAndTitle)
 {
     ContourCanvas canvas;
@@ -295,6 +314,20 @@ TEST(FieldPlot, FlatOrNaNFieldIsDrawnAsCells)
     canvas.plot_field(x, y, T, 0, false);
     EXPECT_EQ(canvas.colour_bar(), nullptr);
     EXPECT_TRUE(plottables_of<SegmentsPlottable>(canvas).empty());
+}
+
+TEST(FieldPlot, FieldWithoutAFiniteValueIsDrawnAllTheSame)
+{
+    // A diverged field of infinities alone has an infinite spread but no finite range for the levels.
+    ContourCanvas canvas;
+    canvas.resize(700, 600);
+    const Eigen::ArrayXd x = spaced(3, 0.2), y = spaced(2, 0.1);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Field T(2, 3);
+    T << inf, -inf, inf, -inf, inf, -inf;
+    canvas.plot_field(x, y, T, 3.0, false);
+    EXPECT_EQ(canvas.title(), QString::fromUtf8("Vrijeme = 3,00 s"));
+    EXPECT_TRUE(plottables_of<SegmentsPlottable>(canvas).front()->segments().empty());
 }
 
 TEST(CenterTemp, EmptyFrameThenCurves)
@@ -358,4 +391,16 @@ TEST(SavePng, WritesAt150DpiAndReportsFailures)
         EXPECT_EQ(e.path, missing.toStdString());
         EXPECT_FALSE(e.system_message.empty());
     }
+}
+
+TEST(SegmentsPlottable, RangesSpanBothEndsOfEverySegment)
+{
+    QCustomPlot plot; // owns its plottables
+    bool found = true;
+    (new SegmentsPlottable(plot.xAxis, plot.yAxis, {}))->getKeyRange(found);
+    EXPECT_FALSE(found);
+    auto* lines = new SegmentsPlottable(plot.xAxis, plot.yAxis, {{2, 5, 1, 6}, {3, -1, 4, 0}});
+    EXPECT_EQ(lines->getKeyRange(found), QCPRange(1, 4));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(lines->getValueRange(found), QCPRange(-1, 6));
 }

@@ -54,6 +54,16 @@ TEST(ContourLevels, RoundValuesSpanningTheRange)
     }
 }
 
+TEST(ContourLevels, NoFiniteRangeStillGivesLevels)
+{
+    // What a field of infinities alone hands over: an empty range, lowest above highest.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> levels = contour_levels(inf, -inf, 20);
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](double v) { return std::isfinite(v); }));
+}
+
 TEST(ColourBarTicks, EveryThirdLevelClosestToZero)
 {
     // 21 levels -5 .. 45: every third one, from the offset that reaches 0.
