@@ -1,5 +1,6 @@
 #include "gui/about_dialog.hpp"
 
+#include "core/errors.hpp"
 #include "core/version.hpp"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ namespace {
 
 void set_label(const FormBindings& holder, const char* name, const std::string& utf8)
 {
-    holder.get<QLabel>(QString::fromLatin1(name))->setText(QString::fromStdString(utf8));
+    holder.require<QLabel>(QString::fromLatin1(name))->setText(QString::fromStdString(utf8));
 }
 
 } // namespace
@@ -39,11 +40,13 @@ void show_about(QWidget* parent)
 {
     // Destroyed when it closes, or when binding fails before it was shown.
     const std::unique_ptr<QWidget> form(load_ui(QStringLiteral("about.ui"), parent));
-    auto* dialog = qobject_cast<QDialog*>(form.get());  // the form's top-level widget is a QDialog
+    auto* dialog = qobject_cast<QDialog*>(form.get());
+    if (!dialog)
+        throw core::TypeError("Obrazac about.ui mora biti dijalog (QDialog).");
 
     FormBindings holder;
     fill_about(holder, dialog);
-    QObject::connect(holder.get<QDialogButtonBox>(QStringLiteral("buttonBox")), &QDialogButtonBox::accepted,
+    QObject::connect(holder.require<QDialogButtonBox>(QStringLiteral("buttonBox")), &QDialogButtonBox::accepted,
                      dialog, &QDialog::accept);
     dialog->exec();
 }

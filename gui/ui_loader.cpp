@@ -21,6 +21,11 @@ QObject* FormBindings::object(const QString& name) const
     return _objects.value(name, nullptr);
 }
 
+void FormBindings::throw_wrong_kind(const QString& name, const char* kind)
+{
+    throw core::TypeError("U .ui fajlu objekat '" + name.toStdString() + "' nije " + kind);
+}
+
 QWidget* load_ui(const QString& file_name, QWidget* parent)
 {
     const QString path = join_path(UI_DIR(), file_name);

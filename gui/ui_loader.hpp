@@ -22,11 +22,23 @@ public:
         return qobject_cast<T*>(object(name));
     }
 
+    // The bound object as a T; one of another kind, or none, is an error of the form (TypeError).
+    template <class T>
+    T* require(const QString& name) const
+    {
+        T* typed = get<T>(name);
+        if (!typed)
+            throw_wrong_kind(name, T::staticMetaObject.className());
+        return typed;
+    }
+
     QObject* object(const QString& name) const;
     bool contains(const QString& name) const { return _objects.contains(name); }
     const QStringList& names() const { return _order; }  // in binding order
 
 private:
+    [[noreturn]] static void throw_wrong_kind(const QString& name, const char* kind);
+
     QHash<QString, QObject*> _objects;
     QStringList _order;
 };

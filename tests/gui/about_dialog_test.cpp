@@ -51,6 +51,21 @@ Seen show_and_close(QWidget* parent, const std::function<void(QDialog*)>& close)
     return seen;
 }
 
+
+// A copy of the real about.ui, changed by `edit`, in `dir`; returns its path.
+QString changed_about_form(const QTemporaryDir& dir, const std::function<void(QString&)>& edit)
+{
+    QFile original(join_path(UI_DIR(), "about.ui"));
+    EXPECT_TRUE(original.open(QIODevice::ReadOnly));
+    QString form = QString::fromUtf8(original.readAll());
+    edit(form);
+    const QString path = dir.filePath("about_changed.ui");
+    QFile changed(path);
+    EXPECT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write(form.toUtf8());
+    return path;
+}
+
 } // namespace
 
 TEST(ShowAbout, ShowsTheVersionIdentityEveryTimeFromAFreshForm)
@@ -81,20 +96,13 @@ TEST(ShowAbout, EscapeClosesItLikeTheButton)
 
 TEST(FillAbout, FormWithoutButtonBoxFailsAfterTheFourLabelsWereBound)
 {
-    QFile original(join_path(UI_DIR(), "about.ui"));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    QString form = QString::fromUtf8(original.readAll());
-    const qsizetype start = form.indexOf("<widget class=\"QDialogButtonBox\"");
-    const qsizetype end = form.indexOf("</widget>", start) + int(sizeof("</widget>") - 1);
-    ASSERT_GT(start, 0);
-    form.remove(start, end - start);
-
     QTemporaryDir dir;
-    const QString path = dir.filePath("about_without_buttons.ui");
-    QFile broken(path);
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(form.toUtf8());
-    broken.close();
+    const QString path = changed_about_form(dir, [](QString& form) {
+        const qsizetype start = form.indexOf("<widget class=\"QDialogButtonBox\"");
+        const qsizetype end = form.indexOf("</widget>", start) + int(sizeof("</widget>") - 1);
+        ASSERT_GT(start, 0);
+        form.remove(start, end - start);
+    });
 
     const std::unique_ptr<QWidget> dialog(load_ui(path));
     FormBindings holder;
@@ -106,4 +114,23 @@ TEST(FillAbout, FormWithoutButtonBoxFailsAfterTheFourLabelsWereBound)
     }
     EXPECT_EQ(holder.names(), QStringList({"labelName", "labelVersion", "labelAuthor", "labelCopyright"}));
     EXPECT_EQ(holder.get<QLabel>("labelVersion")->text(), "Verzija");  // the form's own text: nothing set
+}
+
+TEST(FillAbout, ObjectOfAnotherKindIsAnErrorOfTheForm)
+{
+    QTemporaryDir dir;
+    const QString path = changed_about_form(dir, [](QString& form) {
+        const qsizetype label = form.indexOf("<widget class=\"QLabel\" name=\"labelVersion\"");
+        ASSERT_GT(label, 0);
+        form.replace(label, int(sizeof("<widget class=\"QLabel\"") - 1), "<widget class=\"QLineEdit\"");
+    });
+
+    const std::unique_ptr<QWidget> dialog(load_ui(path));
+    FormBindings holder;
+    try {
+        fill_about(holder, dialog.get());
+        FAIL() << "no error";
+    } catch (const core::TypeError& error) {
+        EXPECT_STREQ(error.what(), "U .ui fajlu objekat 'labelVersion' nije QLabel");
+    }
 }
