@@ -12,7 +12,7 @@ QString state_of(const QWidget* widget)
     return widget->property("state").toString();
 }
 
-TEST(NumberRule, ReadsWhatPythonsFloatReadsAfterTrimAndCommas)
+TEST(NumberRule, ReadsSignsExponentsGroupingAndSpecialWordsAfterTrimAndCommas)
 {
     const std::vector<std::pair<QString, std::optional<double>>> cases = {
         {" 2,5 ", 2.5}, {"5.", 5.0},        {".5", 0.5},         {"-1e3", -1000.0}, {"+4", 4.0},
