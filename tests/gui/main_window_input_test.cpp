@@ -111,14 +111,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        mw->comboMaterial->setCurrentText(QStringLiteral("Slobodan izbor"));
-        set("editRho", QStringLiteral("1"));
-        set("editCp", QStringLiteral("1"));
-        set("editK", QStringLiteral("0.125"));
-        for (const char* name : {"editXdim", "editYdim"})
-            set(name, QStringLiteral("1"));
-        for (const char* name : {"editDx", "editDy"})
-            set(name, QStringLiteral("0.5"));
+        use_unit_plate("0.125", "0.5");
         set("editTotalTime", QStringLiteral("100"));
     }
     void show(int method, const char* dt)
