@@ -111,6 +111,11 @@ MainWindow::~MainWindow()
 {
     // A thread object must not be destroyed while its thread runs.
     shutdown();
+    // The form is torn down after the bindings: its last events and signals (a focused field's
+    // editingFinished as the window hides) must reach none of the handlers.
+    window->removeEventFilter(this);
+    for (const QString& name : form.names())
+        disconnect(form.object(name), nullptr, this, nullptr);
 }
 
 void MainWindow::_connect_signals()

@@ -208,22 +208,21 @@ core::Record MainWindow::collect_params() const
 
 void MainWindow::_update_fourier()
 {
-    core::StabilityReport report{};
+    std::optional<core::StabilityReport> report;
     try {
         report = core::stability(collect_params());
     } catch (const core::ValueError&) {
-        labelFoInfo->setText(QStringLiteral("Stabilnost: Fo = ---  (provjerite ulazne podatke)"));
-        _set_state(labelFoInfo, "bad");
-        return;
     } catch (const core::ZeroDivisionError&) {
+    }
+    if (!report) {
         labelFoInfo->setText(QStringLiteral("Stabilnost: Fo = ---  (provjerite ulazne podatke)"));
         _set_state(labelFoInfo, "bad");
         return;
     }
-    const std::string fo = core::with_decimal_comma(core::format_fixed(report.Fo, 5));
+    const std::string fo = core::with_decimal_comma(core::format_fixed(report->Fo, 5));
     const std::string_view method = METHOD_KEYS.at(comboMethod->currentIndex());
     const char* state = "ok";
-    const char* tail = stability_tail(method, report, state);
+    const char* tail = stability_tail(method, *report, state);
     labelFoInfo->setText(QString::fromStdString("Stabilnost: Fo = " + fo + tail));
     _set_state(labelFoInfo, state);
 }

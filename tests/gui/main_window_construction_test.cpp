@@ -2,6 +2,7 @@
 
 #include "gui/canvases.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -45,6 +46,20 @@ TEST_F(MainWindowTest, ClosingWithoutARunClosesAtOnce)
     EXPECT_TRUE(mw->window->isVisible());
     mw->actionIzlaz->trigger();
     EXPECT_FALSE(mw->window->isVisible());
+}
+
+TEST_F(MainWindowTest, DestroyingTheShownWindowWithAFocusedFieldIsSafe)
+{
+    // As when the event loop is ended while the window is still open: the focused field reports
+    // editingFinished while the window is torn down.
+    mw->show();
+    mw->window->activateWindow();
+    edit("editInitT")->setFocus();
+    ASSERT_TRUE(process_until([&] { return QApplication::focusWidget() == edit("editInitT"); }, 5000));
+    int finished = 0;
+    QObject::connect(edit("editInitT"), &QLineEdit::editingFinished, [&] { ++finished; });
+    mw.reset();
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(MainWindowTest, ErrorInAHandlerIsLoggedAndShownAndTheWindowGoesOn)

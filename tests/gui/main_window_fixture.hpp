@@ -4,6 +4,7 @@
 #include "gui/dialogs.hpp"
 #include "gui/main_window.hpp"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -83,6 +84,20 @@ protected:
 
     QLineEdit* edit(const char* name) const { return mw->field(name); }
     void set(const char* name, const QString& text) const { edit(name)->setText(text); }
+
+    // A free material of density 1 and specific heat 1 on a 1 m × 1 m plate with equal steps, so
+    // that the diffusivity is `k` and the Fourier number follows from dt alone.
+    void use_unit_plate(const char* k, const char* step) const
+    {
+        mw->comboMaterial->setCurrentText(QStringLiteral("Slobodan izbor"));
+        set("editRho", QStringLiteral("1"));
+        set("editCp", QStringLiteral("1"));
+        set("editK", QString::fromLatin1(k));
+        for (const char* name : {"editXdim", "editYdim"})
+            set(name, QStringLiteral("1"));
+        for (const char* name : {"editDx", "editDy"})
+            set(name, QString::fromLatin1(step));
+    }
 
     // Starts a run and lets it end; false when it did not end in time.
     bool run_to_end(int timeout_ms = 120000)

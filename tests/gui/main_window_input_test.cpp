@@ -12,7 +12,7 @@ QString state_of(const QWidget* widget)
     return widget->property("state").toString();
 }
 
-TEST(NumberRule, ReadsWhatPythonsFloatReadsAfterTrimAndCommas)
+TEST(NumberRule, ReadsSignsExponentsGroupingAndSpecialWordsAfterTrimAndCommas)
 {
     const std::vector<std::pair<QString, std::optional<double>>> cases = {
         {" 2,5 ", 2.5}, {"5.", 5.0},        {".5", 0.5},         {"-1e3", -1000.0}, {"+4", 4.0},
@@ -111,14 +111,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        mw->comboMaterial->setCurrentText(QStringLiteral("Slobodan izbor"));
-        set("editRho", QStringLiteral("1"));
-        set("editCp", QStringLiteral("1"));
-        set("editK", QStringLiteral("0.125"));
-        for (const char* name : {"editXdim", "editYdim"})
-            set(name, QStringLiteral("1"));
-        for (const char* name : {"editDx", "editDy"})
-            set(name, QStringLiteral("0.5"));
+        use_unit_plate("0.125", "0.5");
         set("editTotalTime", QStringLiteral("100"));
     }
     void show(int method, const char* dt)

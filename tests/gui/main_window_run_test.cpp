@@ -74,14 +74,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        mw->comboMaterial->setCurrentText(QStringLiteral("Slobodan izbor"));
-        set("editRho", QStringLiteral("1"));
-        set("editCp", QStringLiteral("1"));
-        set("editK", QStringLiteral("1.25"));
-        for (const char* name : {"editXdim", "editYdim"})
-            set(name, QStringLiteral("1"));
-        for (const char* name : {"editDx", "editDy"})
-            set(name, QStringLiteral("0.25"));
+        use_unit_plate("1.25", "0.25");
         set("editDt", QStringLiteral("0.015"));
         set("editTotalTime", QStringLiteral("1000"));
         mw->comboMethod->setCurrentIndex(0);
