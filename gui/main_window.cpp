@@ -25,21 +25,6 @@
 
 namespace tovelin::gui {
 
-namespace {
-
-// The bound object `name` as a T; a form object of another kind is an error of the form.
-template <class T>
-T* bound(const FormBindings& form, const char* name)
-{
-    T* object = form.get<T>(QString::fromLatin1(name));
-    if (!object)
-        throw core::TypeError(std::string("U .ui fajlu objekat '") + name + "' nije "
-                              + T::staticMetaObject.className());
-    return object;
-}
-
-} // namespace
-
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs)
     : QObject(nullptr), _dialogs(std::move(dialogs))
 {
@@ -53,26 +38,26 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs)
         names << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     bind_children(form, window.get(), names);
     for (const FieldLimit& row : FIELD_LIMITS)
-        bound<QLineEdit>(form, row.name);
-    editConvergence = bound<QLineEdit>(form, "editConvergence");
-    editAlpha = bound<QLineEdit>(form, "editAlpha");
-    comboMethod = bound<QComboBox>(form, "comboMethod");
-    comboMaterial = bound<QComboBox>(form, "comboMaterial");
+        form.require<QLineEdit>(QString::fromLatin1(row.name));
+    editConvergence = form.require<QLineEdit>(QStringLiteral("editConvergence"));
+    editAlpha = form.require<QLineEdit>(QStringLiteral("editAlpha"));
+    comboMethod = form.require<QComboBox>(QStringLiteral("comboMethod"));
+    comboMaterial = form.require<QComboBox>(QStringLiteral("comboMaterial"));
     for (const SideWidgets& row : BC_WIDGETS)
-        bound<QComboBox>(form, row.combo);
-    labelFoInfo = bound<QLabel>(form, "labelFoInfo");
-    labelStatus = bound<QLabel>(form, "labelStatus");
-    labelCrosshair = bound<QLabel>(form, "labelCrosshair");
-    chkShowMesh = bound<QCheckBox>(form, "chkShowMesh");
-    progressBar = bound<QProgressBar>(form, "progressBar");
-    btnStart = bound<QPushButton>(form, "btnStart");
-    btnStop = bound<QPushButton>(form, "btnStop");
-    btnExport = bound<QPushButton>(form, "btnExport");
-    layoutContour = bound<QLayout>(form, "layoutContour");
-    layoutCenter = bound<QLayout>(form, "layoutCenter");
-    actionExport = bound<QAction>(form, "actionExport");
-    actionIzlaz = bound<QAction>(form, "actionIzlaz");
-    actionOProgramu = bound<QAction>(form, "actionOProgramu");
+        form.require<QComboBox>(QString::fromLatin1(row.combo));
+    labelFoInfo = form.require<QLabel>(QStringLiteral("labelFoInfo"));
+    labelStatus = form.require<QLabel>(QStringLiteral("labelStatus"));
+    labelCrosshair = form.require<QLabel>(QStringLiteral("labelCrosshair"));
+    chkShowMesh = form.require<QCheckBox>(QStringLiteral("chkShowMesh"));
+    progressBar = form.require<QProgressBar>(QStringLiteral("progressBar"));
+    btnStart = form.require<QPushButton>(QStringLiteral("btnStart"));
+    btnStop = form.require<QPushButton>(QStringLiteral("btnStop"));
+    btnExport = form.require<QPushButton>(QStringLiteral("btnExport"));
+    layoutContour = form.require<QLayout>(QStringLiteral("layoutContour"));
+    layoutCenter = form.require<QLayout>(QStringLiteral("layoutCenter"));
+    actionExport = form.require<QAction>(QStringLiteral("actionExport"));
+    actionIzlaz = form.require<QAction>(QStringLiteral("actionIzlaz"));
+    actionOProgramu = form.require<QAction>(QStringLiteral("actionOProgramu"));
 
     canvas_contour = new ContourCanvas(window.get());
     layoutContour->addWidget(canvas_contour);
