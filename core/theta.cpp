@@ -4,8 +4,7 @@
 #include "core/errors.hpp"
 #include "core/solver_internal.hpp"
 
-#include <metis.h>
-
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,10 @@ namespace {
 
 using Triplet = Eigen::Triplet<double, int>;
 
+// Panels of 10 columns instead of SuperLU's 20 halve the factoriser's work arrays (about 85 MB
+// on the largest grid). Wider panels than SuperLU's own overrun its statistics, hence the bound.
+constexpr int panel_size = 10;
+
 // Appends one triplet for every node of the two equally long node lines, all with one value.
 void add(std::vector<Triplet>& target, const NodeLine& rows, const NodeLine& cols, double value)
 {
@@ -58,66 +61,52 @@ void add(std::vector<Triplet>& target, const NodeLine& rows, const NodeLine& col
                             value);
 }
 
-// A nested-dissection ordering of A + Aᵀ, as SuperLU's perm_c (perm_c[old] = new).
-std::vector<int> nested_dissection(const SparseColMatrix& A)
+// The weights of the interior rows: α·Δt/dx² and α·Δt/dy².
+struct Coefficients {
+    double cx;
+    double cy;
+};
+
+Coefficients coefficients_of(const SolverState& state)
 {
-    const SparseColMatrix pattern = A + SparseColMatrix(A.transpose());
-    const idx_t n = static_cast<idx_t>(A.cols());
-    std::vector<idx_t> xadj(n + 1, 0);
-    std::vector<idx_t> adjncy;
-    adjncy.reserve(pattern.nonZeros());
-    for (idx_t j = 0; j < n; ++j) {
-        for (SparseColMatrix::InnerIterator it(pattern, j); it; ++it) {
-            if (it.row() != j)
-                adjncy.push_back(static_cast<idx_t>(it.row()));
-        }
-        xadj[j + 1] = static_cast<idx_t>(adjncy.size());
+    const Record& p = *state.params;
+    const double alpha = p.at("props").at("alpha").get<double>();
+    const double dt = p.at("dt").get<double>();
+    return {alpha * dt / (state.dx * state.dx), alpha * dt / (state.dy * state.dy)};
+}
+
+// Interior rows, one grid row at a time: the neighbours west, east, south and north of the
+// row's centre block weighted by weight(cx or cy), then the centre.
+template <class Weight>
+void add_interior(std::vector<Triplet>& target, const SolverState& state, const Coefficients& c, Weight weight,
+                  double centre)
+{
+    const long long nx = state.nx;
+    for (long long j = 1; j < state.ny - 1; ++j) {
+        const NodeLine centres{j * nx + 1, 1, nx - 2};
+        add(target, centres, {j * nx, 1, nx - 2}, weight(c.cx));
+        add(target, centres, {j * nx + 2, 1, nx - 2}, weight(c.cx));
+        add(target, centres, {(j - 1) * nx + 1, 1, nx - 2}, weight(c.cy));
+        add(target, centres, {(j + 1) * nx + 1, 1, nx - 2}, weight(c.cy));
+        add(target, centres, centres, centre);
     }
-    idx_t options[METIS_NOPTIONS];
-    METIS_SetDefaultOptions(options);
-    options[METIS_OPTION_NUMBERING] = 0;
-    std::vector<idx_t> perm(n);
-    std::vector<idx_t> iperm(n);
-    idx_t count = n;
-    if (METIS_NodeND(&count, xadj.data(), adjncy.data(), nullptr, options, perm.data(), iperm.data()) != METIS_OK)
-        throw RuntimeError("METIS nije uspio poredati čvorove sistema.");
-    return std::vector<int>(iperm.begin(), iperm.end());
 }
 
 } // namespace
 
-ThetaSystem _assemble_theta_system(const SolverState& state, double theta)
+LeftHandSide _assemble_left_hand(const SolverState& state, double theta)
 {
     const Record& p = *state.params;
     const long long nx = state.nx;
     const long long ny = state.ny;
-    const double alpha = p.at("props").at("alpha").get<double>();
-    const double k = p.at("props").at("k").get<double>();
-    const double dt = p.at("dt").get<double>();
     const long long n = nx * ny;
+    const double k = p.at("props").at("k").get<double>();
+    const Coefficients c = coefficients_of(state);
 
     std::vector<Triplet> A;
-    std::vector<Triplet> B;
     A.reserve(5 * (nx - 2) * (ny - 2) + 6 * (nx + ny));
-    B.reserve(5 * (nx - 2) * (ny - 2));
     Vector bc_rhs = Vector::Zero(n);
-
-    const double cx = alpha * dt / (state.dx * state.dx);
-    const double cy = alpha * dt / (state.dy * state.dy);
-
-    // Interior rows, one grid row at a time: the centre block of row j and its four neighbours.
-    for (long long j = 1; j < ny - 1; ++j) {
-        const NodeLine c{j * nx + 1, 1, nx - 2};
-        const NodeLine neighbours[4] = {{j * nx, 1, nx - 2}, {j * nx + 2, 1, nx - 2}, {(j - 1) * nx + 1, 1, nx - 2},
-                                        {(j + 1) * nx + 1, 1, nx - 2}};
-        const double coefficients[4] = {cx, cx, cy, cy};
-        for (int side = 0; side < 4; ++side) {
-            add(A, c, neighbours[side], -theta * coefficients[side]);
-            add(B, c, neighbours[side], (1 - theta) * coefficients[side]);
-        }
-        add(A, c, c, 1 + 2 * theta * (cx + cy));
-        add(B, c, c, 1 - 2 * (1 - theta) * (cx + cy));
-    }
+    add_interior(A, state, c, [theta](double coefficient) { return -theta * coefficient; }, 1 + 2 * theta * (c.cx + c.cy));
 
     // Edge rows: the side's condition at the new time level.
     for (const auto side : SIDES) {
@@ -146,16 +135,26 @@ ThetaSystem _assemble_theta_system(const SolverState& state, double theta)
     for (const long long corner : {0LL, nx - 1, (ny - 1) * nx, (ny - 1) * nx + nx - 1})
         A.emplace_back(static_cast<int>(corner), static_cast<int>(corner), 1.0);
 
-    ThetaSystem system;
+    LeftHandSide system;
     system.A.resize(n, n);
     system.A.setFromTriplets(A.begin(), A.end());
-    system.B.resize(n, n);
-    system.B.setFromTriplets(B.begin(), B.end());
     system.bc_rhs = std::move(bc_rhs);
     return system;
 }
 
-std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, Ordering ordering)
+SparseRowMatrix _assemble_right_hand(const SolverState& state, double theta)
+{
+    const Coefficients c = coefficients_of(state);
+    std::vector<Triplet> B;
+    B.reserve(5 * (state.nx - 2) * (state.ny - 2));
+    add_interior(B, state, c, [theta](double coefficient) { return (1 - theta) * coefficient; },
+                 1 - 2 * (1 - theta) * (c.cx + c.cy));
+    SparseRowMatrix matrix(state.nx * state.ny, state.nx * state.ny);
+    matrix.setFromTriplets(B.begin(), B.end());
+    return matrix;
+}
+
+std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, std::vector<int> order)
 {
     std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> factors(new ThetaFactors);
     const int n = static_cast<int>(A.cols());
@@ -168,17 +167,16 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     dCreate_CompCol_Matrix(&matrix, n, n, static_cast<int>(A.nonZeros()), const_cast<double*>(A.valuePtr()),
                            const_cast<int*>(A.innerIndexPtr()), const_cast<int*>(A.outerIndexPtr()), SLU_NC, SLU_D,
                            SLU_GE);
-    factors->perm_c.resize(n);
     factors->perm_r.resize(n);
-    if (ordering == Ordering::nested_dissection) {
-        // The pattern is the symmetric five-point stencil but for the flux rows: order A + Aᵀ
-        // and prefer the diagonal pivot, which keeps the fill of the ordering.
+    if (order.empty()) {
+        factors->perm_c.resize(n);
+        get_perm_c(options.ColPerm, &matrix, factors->perm_c.data());
+    } else {
+        // A symmetric elimination order: keep it by preferring the diagonal pivot.
         options.ColPerm = MY_PERMC;
         options.SymmetricMode = YES;
         options.DiagPivotThresh = 0.001;
-        factors->perm_c = nested_dissection(A);
-    } else {
-        get_perm_c(options.ColPerm, &matrix, factors->perm_c.data());
+        factors->perm_c = std::move(order);
     }
 
     std::vector<int> etree(n);
@@ -187,8 +185,8 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     SuperLUStat_t stat;
     StatInit(&stat);
     int info = 0;
-    dgstrf(&options, &permuted, sp_ienv(2), sp_ienv(1), etree.data(), nullptr, 0, factors->perm_c.data(),
-           factors->perm_r.data(), &factors->L, &factors->U, &factors->glu, &stat, &info);
+    dgstrf(&options, &permuted, sp_ienv(2), std::min(panel_size, sp_ienv(1)), etree.data(), nullptr, 0,
+           factors->perm_c.data(), factors->perm_r.data(), &factors->L, &factors->U, &factors->glu, &stat, &info);
     StatFree(&stat);
     Destroy_CompCol_Permuted(&permuted);
     Destroy_SuperMatrix_Store(&matrix);
@@ -215,10 +213,13 @@ void _solve_in_place(const ThetaFactors& factors, double* x)
 
 void _build_theta_system(SolverState& state, double theta)
 {
-    ThetaSystem system = _assemble_theta_system(state, theta);
-    state._lu = _factorise(system.A);
-    state.B_ = std::move(system.B);
-    state._bc_rhs = std::move(system.bc_rhs);
+    // The right-hand matrix is built after the factorisation, so that the two never share the peak.
+    {
+        LeftHandSide left = _assemble_left_hand(state, theta);
+        state._lu = _factorise(left.A, _grid_dissection(state.nx, state.ny));
+        state._bc_rhs = std::move(left.bc_rhs);
+    }
+    state.B_ = _assemble_right_hand(state, theta);
 }
 
 } // namespace tovelin::core
