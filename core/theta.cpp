@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#endif
+
 #include <slu_ddefs.h>
 #undef EMPTY
 #undef TRUE
@@ -52,6 +56,35 @@ using Triplet = Eigen::Triplet<double, int>;
 // Panels of 10 columns instead of SuperLU's 20 halve the factoriser's work arrays (about 85 MB
 // on the largest grid). Wider panels than SuperLU's own overrun its statistics, hence the bound.
 constexpr int panel_size = 10;
+
+// OpenBLAS (Debian's libblas.so.3 provider) spreads each small dense update of the factorisation
+// over all cores, which makes it 2.5 times slower on the largest grid; while factorising it is
+// kept to one thread. Another BLAS has no such entry points and is left alone.
+class SingleThreadedBlas {
+public:
+    SingleThreadedBlas()
+    {
+#if __has_include(<dlfcn.h>)
+        set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+        const auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+        if (set_ && get) {
+            previous_ = get();
+            set_(1);
+        }
+#endif
+    }
+    ~SingleThreadedBlas()
+    {
+        if (set_ && previous_ > 0)
+            set_(previous_);
+    }
+    SingleThreadedBlas(const SingleThreadedBlas&) = delete;
+    SingleThreadedBlas& operator=(const SingleThreadedBlas&) = delete;
+
+private:
+    void (*set_)(int) = nullptr;
+    int previous_ = 0;
+};
 
 // Appends one triplet for every node of the two equally long node lines, all with one value.
 void add(std::vector<Triplet>& target, const NodeLine& rows, const NodeLine& cols, double value)
@@ -185,6 +218,7 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     SuperLUStat_t stat;
     StatInit(&stat);
     int info = 0;
+    const SingleThreadedBlas single_threaded;
     dgstrf(&options, &permuted, sp_ienv(2), std::min(panel_size, sp_ienv(1)), etree.data(), nullptr, 0,
            factors->perm_c.data(), factors->perm_r.data(), &factors->L, &factors->U, &factors->glu, &stat, &info);
     StatFree(&stat);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace tovelin::core;
 using namespace tovelin::core::testing;
@@ -134,4 +136,15 @@ TEST(ThetaSystem, FixedEdgesHoldAndTheCornersAreSetAfterTheSolve)
         EXPECT_NEAR(Tn(j, 0), 150.0, 1e-12);
     EXPECT_NEAR(Tn(0, 0), 100.0, 1e-12);
     EXPECT_NEAR(Tn(state.ny - 1, state.nx - 1), 75.0, 1e-12);
+}
+
+TEST(GridDissection, OrdersEveryNodeOnce)
+{
+    for (const auto& [nx, ny] : {std::pair{3LL, 3LL}, {3LL, 40LL}, {57LL, 4LL}, {101LL, 64LL}}) {
+        std::vector<int> order = _grid_dissection(nx, ny);
+        ASSERT_EQ(static_cast<long long>(order.size()), nx * ny);
+        std::sort(order.begin(), order.end());
+        for (long long position = 0; position < nx * ny; ++position)
+            ASSERT_EQ(order[position], position) << nx << " x " << ny;
+    }
 }
