@@ -22,14 +22,13 @@ namespace tovelin::core {
 
 class ThetaFactors {
 public:
-    ThetaFactors() { StatInit(&stat); }
+    ThetaFactors() = default;
     ~ThetaFactors()
     {
         if (factorised) {
             Destroy_SuperNode_Matrix(&L);
             Destroy_CompCol_Matrix(&U);
         }
-        StatFree(&stat);
     }
     ThetaFactors(const ThetaFactors&) = delete;
     ThetaFactors& operator=(const ThetaFactors&) = delete;
@@ -41,7 +40,7 @@ public:
     GlobalLU_t glu{};
     std::vector<int> perm_c;
     std::vector<int> perm_r;
-    mutable SuperLUStat_t stat{}; // solve counters only; one thread uses the factors at a time
+    mutable std::vector<double> work; // the solve's n values; one thread uses the factors at a time
 };
 
 void ThetaFactorsDeleter::operator()(ThetaFactors* factors) const
@@ -192,6 +191,7 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> factors(new ThetaFactors);
     const int n = static_cast<int>(A.cols());
     factors->n = n;
+    factors->work.resize(n);
 
     superlu_options_t options;
     set_default_options(&options);
@@ -233,16 +233,56 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     return factors;
 }
 
+// The two triangular solves over SuperLU's supernodal factors, without its BLAS calls: one
+// matrix-vector step per supernode is too small for a BLAS and costs most in its set-up.
 void _solve_in_place(const ThetaFactors& factors, double* x)
 {
-    SuperMatrix rhs;
-    dCreate_Dense_Matrix(&rhs, factors.n, 1, x, factors.n, SLU_DN, SLU_D, SLU_GE);
-    // SuperLU reads the factors and permutations only; its interface just lacks const.
-    int info = 0;
-    dgstrs(NOTRANS, const_cast<SuperMatrix*>(&factors.L), const_cast<SuperMatrix*>(&factors.U),
-           const_cast<int*>(factors.perm_c.data()), const_cast<int*>(factors.perm_r.data()), &rhs, &factors.stat,
-           &info);
-    Destroy_SuperMatrix_Store(&rhs);
+    const auto* L = static_cast<const SCformat*>(factors.L.Store);
+    const auto* U = static_cast<const NCformat*>(factors.U.Store);
+    const auto* l_values = static_cast<const double*>(L->nzval);
+    const auto* u_values = static_cast<const double*>(U->nzval);
+    const int n = factors.n;
+    double* y = factors.work.data();
+    for (int k = 0; k < n; ++k)
+        y[factors.perm_r[k]] = x[k];
+
+    // L·z = Pr·b, L with a unit diagonal; each supernode is a dense column-major block whose
+    // first rows are its own columns.
+    for (int s = 0; s <= L->nsuper; ++s) {
+        const int first = L->sup_to_col[s];
+        const int columns = L->sup_to_col[s + 1] - first;
+        const int rows = L->rowind_colptr[first + 1] - L->rowind_colptr[first];
+        const int* row_of = L->rowind + L->rowind_colptr[first];
+        const double* block = l_values + L->nzval_colptr[first];
+        for (int c = 0; c < columns; ++c) {
+            const double* column = block + static_cast<std::ptrdiff_t>(c) * rows;
+            const double value = y[first + c];
+            for (int r = c + 1; r < columns; ++r)
+                y[first + r] -= column[r] * value;
+            for (int r = columns; r < rows; ++r)
+                y[row_of[r]] -= column[r] * value;
+        }
+    }
+    // U·w = z: the upper part of each supernode's diagonal block, then U's columns above it.
+    for (int s = L->nsuper; s >= 0; --s) {
+        const int first = L->sup_to_col[s];
+        const int columns = L->sup_to_col[s + 1] - first;
+        const int rows = L->rowind_colptr[first + 1] - L->rowind_colptr[first];
+        const double* block = l_values + L->nzval_colptr[first];
+        for (int c = columns - 1; c >= 0; --c) {
+            const double* column = block + static_cast<std::ptrdiff_t>(c) * rows;
+            const double value = y[first + c] /= column[c];
+            for (int r = 0; r < c; ++r)
+                y[first + r] -= column[r] * value;
+        }
+        for (int j = first; j < first + columns; ++j) {
+            const double value = y[j];
+            for (int e = U->colptr[j]; e < U->colptr[j + 1]; ++e)
+                y[U->rowind[e]] -= u_values[e] * value;
+        }
+    }
+    for (int k = 0; k < n; ++k)
+        x[k] = y[factors.perm_c[k]];
 }
 
 void _build_theta_system(SolverState& state, double theta)
