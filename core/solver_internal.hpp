@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tovelin::core {
 
@@ -52,21 +53,23 @@ FieldChange _field_change(const Field& Tn, const Field& T);
 
 using SparseColMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
-// The left-hand matrix (compressed columns), the right-hand matrix and the constant vector.
-struct ThetaSystem {
+// The left-hand matrix (compressed columns) with the constant vector, and the right-hand matrix.
+struct LeftHandSide {
     SparseColMatrix A;
-    SparseRowMatrix B;
     Vector bc_rhs;
 };
-ThetaSystem _assemble_theta_system(const SolverState& state, double theta);
+LeftHandSide _assemble_left_hand(const SolverState& state, double theta);
+SparseRowMatrix _assemble_right_hand(const SolverState& state, double theta);
 
-// Column orderings of the factorisation: ours, and SuperLU's default for comparison.
-enum class Ordering { nested_dissection, colamd };
-std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A,
-                                                              Ordering ordering = Ordering::nested_dissection);
+// Factorises A once, eliminating node `node` at position order[node]; an empty order leaves
+// the ordering and pivoting to SuperLU's defaults (COLAMD, partial pivoting).
+std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, std::vector<int> order);
 // Overwrites the n values at x (a right-hand side) with the solution of A·x = rhs.
 void _solve_in_place(const ThetaFactors& factors, double* x);
 void _build_theta_system(SolverState& state, double theta);
+
+// A nested-dissection elimination order of the grid's nodes: order[node] = position.
+std::vector<int> _grid_dissection(long long nx, long long ny);
 
 void _record(SolverState& state);
 

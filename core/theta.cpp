@@ -4,10 +4,13 @@
 #include "core/errors.hpp"
 #include "core/solver_internal.hpp"
 
-#include <metis.h>
-
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#if __has_include(<dlfcn.h>)
+#include <dlfcn.h>
+#endif
 
 #include <slu_ddefs.h>
 #undef EMPTY
@@ -19,14 +22,13 @@ namespace tovelin::core {
 
 class ThetaFactors {
 public:
-    ThetaFactors() { StatInit(&stat); }
+    ThetaFactors() = default;
     ~ThetaFactors()
     {
         if (factorised) {
             Destroy_SuperNode_Matrix(&L);
             Destroy_CompCol_Matrix(&U);
         }
-        StatFree(&stat);
     }
     ThetaFactors(const ThetaFactors&) = delete;
     ThetaFactors& operator=(const ThetaFactors&) = delete;
@@ -38,7 +40,7 @@ public:
     GlobalLU_t glu{};
     std::vector<int> perm_c;
     std::vector<int> perm_r;
-    mutable SuperLUStat_t stat{}; // solve counters only; one thread uses the factors at a time
+    mutable std::vector<double> work; // the solve's n values; one thread uses the factors at a time
 };
 
 void ThetaFactorsDeleter::operator()(ThetaFactors* factors) const
@@ -50,6 +52,39 @@ namespace {
 
 using Triplet = Eigen::Triplet<double, int>;
 
+// Panels of 10 columns instead of SuperLU's 20 halve the factoriser's work arrays (about 85 MB
+// on the largest grid). Wider panels than SuperLU's own overrun its statistics, hence the bound.
+constexpr int panel_size = 10;
+
+// OpenBLAS (Debian's libblas.so.3 provider) spreads each small dense update of the factorisation
+// over all cores, which makes it 2.5 times slower on the largest grid; while factorising it is
+// kept to one thread. Another BLAS has no such entry points and is left alone.
+class SingleThreadedBlas {
+public:
+    SingleThreadedBlas()
+    {
+#if __has_include(<dlfcn.h>)
+        set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+        const auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
+        if (set_ && get) {
+            previous_ = get();
+            set_(1);
+        }
+#endif
+    }
+    ~SingleThreadedBlas()
+    {
+        if (set_ && previous_ > 0)
+            set_(previous_);
+    }
+    SingleThreadedBlas(const SingleThreadedBlas&) = delete;
+    SingleThreadedBlas& operator=(const SingleThreadedBlas&) = delete;
+
+private:
+    void (*set_)(int) = nullptr;
+    int previous_ = 0;
+};
+
 // Appends one triplet for every node of the two equally long node lines, all with one value.
 void add(std::vector<Triplet>& target, const NodeLine& rows, const NodeLine& cols, double value)
 {
@@ -58,66 +93,52 @@ void add(std::vector<Triplet>& target, const NodeLine& rows, const NodeLine& col
                             value);
 }
 
-// A nested-dissection ordering of A + Aᵀ, as SuperLU's perm_c (perm_c[old] = new).
-std::vector<int> nested_dissection(const SparseColMatrix& A)
+// The weights of the interior rows: α·Δt/dx² and α·Δt/dy².
+struct Coefficients {
+    double cx;
+    double cy;
+};
+
+Coefficients coefficients_of(const SolverState& state)
 {
-    const SparseColMatrix pattern = A + SparseColMatrix(A.transpose());
-    const idx_t n = static_cast<idx_t>(A.cols());
-    std::vector<idx_t> xadj(n + 1, 0);
-    std::vector<idx_t> adjncy;
-    adjncy.reserve(pattern.nonZeros());
-    for (idx_t j = 0; j < n; ++j) {
-        for (SparseColMatrix::InnerIterator it(pattern, j); it; ++it) {
-            if (it.row() != j)
-                adjncy.push_back(static_cast<idx_t>(it.row()));
-        }
-        xadj[j + 1] = static_cast<idx_t>(adjncy.size());
+    const Record& p = *state.params;
+    const double alpha = p.at("props").at("alpha").get<double>();
+    const double dt = p.at("dt").get<double>();
+    return {alpha * dt / (state.dx * state.dx), alpha * dt / (state.dy * state.dy)};
+}
+
+// Interior rows, one grid row at a time: the neighbours west, east, south and north of the
+// row's centre block weighted by weight(cx or cy), then the centre.
+template <class Weight>
+void add_interior(std::vector<Triplet>& target, const SolverState& state, const Coefficients& c, Weight weight,
+                  double centre)
+{
+    const long long nx = state.nx;
+    for (long long j = 1; j < state.ny - 1; ++j) {
+        const NodeLine centres{j * nx + 1, 1, nx - 2};
+        add(target, centres, {j * nx, 1, nx - 2}, weight(c.cx));
+        add(target, centres, {j * nx + 2, 1, nx - 2}, weight(c.cx));
+        add(target, centres, {(j - 1) * nx + 1, 1, nx - 2}, weight(c.cy));
+        add(target, centres, {(j + 1) * nx + 1, 1, nx - 2}, weight(c.cy));
+        add(target, centres, centres, centre);
     }
-    idx_t options[METIS_NOPTIONS];
-    METIS_SetDefaultOptions(options);
-    options[METIS_OPTION_NUMBERING] = 0;
-    std::vector<idx_t> perm(n);
-    std::vector<idx_t> iperm(n);
-    idx_t count = n;
-    if (METIS_NodeND(&count, xadj.data(), adjncy.data(), nullptr, options, perm.data(), iperm.data()) != METIS_OK)
-        throw RuntimeError("METIS nije uspio poredati čvorove sistema.");
-    return std::vector<int>(iperm.begin(), iperm.end());
 }
 
 } // namespace
 
-ThetaSystem _assemble_theta_system(const SolverState& state, double theta)
+LeftHandSide _assemble_left_hand(const SolverState& state, double theta)
 {
     const Record& p = *state.params;
     const long long nx = state.nx;
     const long long ny = state.ny;
-    const double alpha = p.at("props").at("alpha").get<double>();
-    const double k = p.at("props").at("k").get<double>();
-    const double dt = p.at("dt").get<double>();
     const long long n = nx * ny;
+    const double k = p.at("props").at("k").get<double>();
+    const Coefficients c = coefficients_of(state);
 
     std::vector<Triplet> A;
-    std::vector<Triplet> B;
     A.reserve(5 * (nx - 2) * (ny - 2) + 6 * (nx + ny));
-    B.reserve(5 * (nx - 2) * (ny - 2));
     Vector bc_rhs = Vector::Zero(n);
-
-    const double cx = alpha * dt / (state.dx * state.dx);
-    const double cy = alpha * dt / (state.dy * state.dy);
-
-    // Interior rows, one grid row at a time: the centre block of row j and its four neighbours.
-    for (long long j = 1; j < ny - 1; ++j) {
-        const NodeLine c{j * nx + 1, 1, nx - 2};
-        const NodeLine neighbours[4] = {{j * nx, 1, nx - 2}, {j * nx + 2, 1, nx - 2}, {(j - 1) * nx + 1, 1, nx - 2},
-                                        {(j + 1) * nx + 1, 1, nx - 2}};
-        const double coefficients[4] = {cx, cx, cy, cy};
-        for (int side = 0; side < 4; ++side) {
-            add(A, c, neighbours[side], -theta * coefficients[side]);
-            add(B, c, neighbours[side], (1 - theta) * coefficients[side]);
-        }
-        add(A, c, c, 1 + 2 * theta * (cx + cy));
-        add(B, c, c, 1 - 2 * (1 - theta) * (cx + cy));
-    }
+    add_interior(A, state, c, [theta](double coefficient) { return -theta * coefficient; }, 1 + 2 * theta * (c.cx + c.cy));
 
     // Edge rows: the side's condition at the new time level.
     for (const auto side : SIDES) {
@@ -146,20 +167,31 @@ ThetaSystem _assemble_theta_system(const SolverState& state, double theta)
     for (const long long corner : {0LL, nx - 1, (ny - 1) * nx, (ny - 1) * nx + nx - 1})
         A.emplace_back(static_cast<int>(corner), static_cast<int>(corner), 1.0);
 
-    ThetaSystem system;
+    LeftHandSide system;
     system.A.resize(n, n);
     system.A.setFromTriplets(A.begin(), A.end());
-    system.B.resize(n, n);
-    system.B.setFromTriplets(B.begin(), B.end());
     system.bc_rhs = std::move(bc_rhs);
     return system;
 }
 
-std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, Ordering ordering)
+SparseRowMatrix _assemble_right_hand(const SolverState& state, double theta)
+{
+    const Coefficients c = coefficients_of(state);
+    std::vector<Triplet> B;
+    B.reserve(5 * (state.nx - 2) * (state.ny - 2));
+    add_interior(B, state, c, [theta](double coefficient) { return (1 - theta) * coefficient; },
+                 1 - 2 * (1 - theta) * (c.cx + c.cy));
+    SparseRowMatrix matrix(state.nx * state.ny, state.nx * state.ny);
+    matrix.setFromTriplets(B.begin(), B.end());
+    return matrix;
+}
+
+std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, std::vector<int> order)
 {
     std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> factors(new ThetaFactors);
     const int n = static_cast<int>(A.cols());
     factors->n = n;
+    factors->work.resize(n);
 
     superlu_options_t options;
     set_default_options(&options);
@@ -168,17 +200,16 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     dCreate_CompCol_Matrix(&matrix, n, n, static_cast<int>(A.nonZeros()), const_cast<double*>(A.valuePtr()),
                            const_cast<int*>(A.innerIndexPtr()), const_cast<int*>(A.outerIndexPtr()), SLU_NC, SLU_D,
                            SLU_GE);
-    factors->perm_c.resize(n);
     factors->perm_r.resize(n);
-    if (ordering == Ordering::nested_dissection) {
-        // The pattern is the symmetric five-point stencil but for the flux rows: order A + Aᵀ
-        // and prefer the diagonal pivot, which keeps the fill of the ordering.
+    if (order.empty()) {
+        factors->perm_c.resize(n);
+        get_perm_c(options.ColPerm, &matrix, factors->perm_c.data());
+    } else {
+        // A symmetric elimination order: keep it by preferring the diagonal pivot.
         options.ColPerm = MY_PERMC;
         options.SymmetricMode = YES;
         options.DiagPivotThresh = 0.001;
-        factors->perm_c = nested_dissection(A);
-    } else {
-        get_perm_c(options.ColPerm, &matrix, factors->perm_c.data());
+        factors->perm_c = std::move(order);
     }
 
     std::vector<int> etree(n);
@@ -187,8 +218,9 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     SuperLUStat_t stat;
     StatInit(&stat);
     int info = 0;
-    dgstrf(&options, &permuted, sp_ienv(2), sp_ienv(1), etree.data(), nullptr, 0, factors->perm_c.data(),
-           factors->perm_r.data(), &factors->L, &factors->U, &factors->glu, &stat, &info);
+    const SingleThreadedBlas single_threaded;
+    dgstrf(&options, &permuted, sp_ienv(2), std::min(panel_size, sp_ienv(1)), etree.data(), nullptr, 0,
+           factors->perm_c.data(), factors->perm_r.data(), &factors->L, &factors->U, &factors->glu, &stat, &info);
     StatFree(&stat);
     Destroy_CompCol_Permuted(&permuted);
     Destroy_SuperMatrix_Store(&matrix);
@@ -201,24 +233,67 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     return factors;
 }
 
+// The two triangular solves over SuperLU's supernodal factors, without its BLAS calls: one
+// matrix-vector step per supernode is too small for a BLAS and costs most in its set-up.
 void _solve_in_place(const ThetaFactors& factors, double* x)
 {
-    SuperMatrix rhs;
-    dCreate_Dense_Matrix(&rhs, factors.n, 1, x, factors.n, SLU_DN, SLU_D, SLU_GE);
-    // SuperLU reads the factors and permutations only; its interface just lacks const.
-    int info = 0;
-    dgstrs(NOTRANS, const_cast<SuperMatrix*>(&factors.L), const_cast<SuperMatrix*>(&factors.U),
-           const_cast<int*>(factors.perm_c.data()), const_cast<int*>(factors.perm_r.data()), &rhs, &factors.stat,
-           &info);
-    Destroy_SuperMatrix_Store(&rhs);
+    const auto* L = static_cast<const SCformat*>(factors.L.Store);
+    const auto* U = static_cast<const NCformat*>(factors.U.Store);
+    const auto* l_values = static_cast<const double*>(L->nzval);
+    const auto* u_values = static_cast<const double*>(U->nzval);
+    const int n = factors.n;
+    double* y = factors.work.data();
+    for (int k = 0; k < n; ++k)
+        y[factors.perm_r[k]] = x[k];
+
+    // L·z = Pr·b, L with a unit diagonal; each supernode is a dense column-major block whose
+    // first rows are its own columns.
+    for (int s = 0; s <= L->nsuper; ++s) {
+        const int first = L->sup_to_col[s];
+        const int columns = L->sup_to_col[s + 1] - first;
+        const int rows = L->rowind_colptr[first + 1] - L->rowind_colptr[first];
+        const int* row_of = L->rowind + L->rowind_colptr[first];
+        const double* block = l_values + L->nzval_colptr[first];
+        for (int c = 0; c < columns; ++c) {
+            const double* column = block + static_cast<std::ptrdiff_t>(c) * rows;
+            const double value = y[first + c];
+            for (int r = c + 1; r < columns; ++r)
+                y[first + r] -= column[r] * value;
+            for (int r = columns; r < rows; ++r)
+                y[row_of[r]] -= column[r] * value;
+        }
+    }
+    // U·w = z: the upper part of each supernode's diagonal block, then U's columns above it.
+    for (int s = L->nsuper; s >= 0; --s) {
+        const int first = L->sup_to_col[s];
+        const int columns = L->sup_to_col[s + 1] - first;
+        const int rows = L->rowind_colptr[first + 1] - L->rowind_colptr[first];
+        const double* block = l_values + L->nzval_colptr[first];
+        for (int c = columns - 1; c >= 0; --c) {
+            const double* column = block + static_cast<std::ptrdiff_t>(c) * rows;
+            const double value = y[first + c] /= column[c];
+            for (int r = 0; r < c; ++r)
+                y[first + r] -= column[r] * value;
+        }
+        for (int j = first; j < first + columns; ++j) {
+            const double value = y[j];
+            for (int e = U->colptr[j]; e < U->colptr[j + 1]; ++e)
+                y[U->rowind[e]] -= u_values[e] * value;
+        }
+    }
+    for (int k = 0; k < n; ++k)
+        x[k] = y[factors.perm_c[k]];
 }
 
 void _build_theta_system(SolverState& state, double theta)
 {
-    ThetaSystem system = _assemble_theta_system(state, theta);
-    state._lu = _factorise(system.A);
-    state.B_ = std::move(system.B);
-    state._bc_rhs = std::move(system.bc_rhs);
+    // The right-hand matrix is built after the factorisation, so that the two never share the peak.
+    {
+        LeftHandSide left = _assemble_left_hand(state, theta);
+        state._lu = _factorise(left.A, _grid_dissection(state.nx, state.ny));
+        state._bc_rhs = std::move(left.bc_rhs);
+    }
+    state.B_ = _assemble_right_hand(state, theta);
 }
 
 } // namespace tovelin::core

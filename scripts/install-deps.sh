@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6opengl6-dev
   libqcustomplot-dev
-  libsuperlu-dev libblas-dev libmetis-dev
+  libsuperlu-dev libblas-dev libopenblas0-pthread
   libeigen3-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils libgl1-mesa-dri fonts-dejavu-core imagemagick

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace tovelin::core;
 using namespace tovelin::core::testing;
@@ -44,7 +46,8 @@ TEST(ThetaSystem, ThreeByThreeRowsAndEntryCounts)
     ASSERT_EQ(state.nx, 3);
     ASSERT_EQ(state.ny, 3);
     const double theta = 0.5;
-    const ThetaSystem system = _assemble_theta_system(state, theta);
+    const LeftHandSide system = _assemble_left_hand(state, theta);
+    const SparseRowMatrix B = _assemble_right_hand(state, theta);
     const double alpha = state.params->at("props").at("alpha").get<double>();
     const double cx = alpha * 0.01 / (state.dx * state.dx);
     const double cy = alpha * 0.01 / (state.dy * state.dy);
@@ -53,16 +56,16 @@ TEST(ThetaSystem, ThreeByThreeRowsAndEntryCounts)
 
     // interior 5, top insulated 3, bottom fixed 1, left convection 3, right fixed 1, corners 4
     EXPECT_EQ(system.A.nonZeros(), 17);
-    EXPECT_EQ(system.B.nonZeros(), 5);
+    EXPECT_EQ(B.nonZeros(), 5);
     const SparseColMatrix& A = system.A;
     EXPECT_EQ(A.coeff(4, 4), 1 + 2 * theta * (cx + cy));
     EXPECT_EQ(A.coeff(4, 3), -theta * cx);
     EXPECT_EQ(A.coeff(4, 5), -theta * cx);
     EXPECT_EQ(A.coeff(4, 1), -theta * cy);
     EXPECT_EQ(A.coeff(4, 7), -theta * cy);
-    EXPECT_EQ(system.B.coeff(4, 4), 1 - 2 * (1 - theta) * (cx + cy));
-    EXPECT_EQ(system.B.coeff(4, 3), (1 - theta) * cx);
-    EXPECT_EQ(system.B.coeff(4, 7), (1 - theta) * cy);
+    EXPECT_EQ(B.coeff(4, 4), 1 - 2 * (1 - theta) * (cx + cy));
+    EXPECT_EQ(B.coeff(4, 3), (1 - theta) * cx);
+    EXPECT_EQ(B.coeff(4, 7), (1 - theta) * cy);
     // top edge node 7: first interior 4, second the bottom edge node 1
     EXPECT_EQ(A.coeff(7, 7), 3.0 * cc_y);
     EXPECT_EQ(A.coeff(7, 4), -4.0 * cc_y);
@@ -88,10 +91,10 @@ TEST(ThetaSystem, ThreeByThreeRowsAndEntryCounts)
 TEST(ThetaSystem, ImplicitRightHandMatrixKeepsTheOldInterior)
 {
     SolverState state = init_state(params_with({{"method", "implicit"}, {"Lx", 0.05}, {"Ly", 0.04}}));
-    const ThetaSystem system = _assemble_theta_system(state, 1.0);
+    const SparseRowMatrix B = _assemble_right_hand(state, 1.0);
     Field T = Field::Random(state.ny, state.nx);
     const Vector v = Eigen::Map<const Vector>(T.data(), T.size());
-    const Vector rhs = (system.B * v.matrix()).array() + system.bc_rhs;
+    const Vector rhs = (B * v.matrix()).array() + *state._bc_rhs;
     for (long long j = 1; j < state.ny - 1; ++j)
         for (long long i = 1; i < state.nx - 1; ++i)
             EXPECT_EQ(rhs[j * state.nx + i], T(j, i));
@@ -108,13 +111,13 @@ TEST(ThetaSystem, SolvesToRoundingLevelWithEveryKindOfSide)
                     {"right", side("convection", 0.0, 0.0, 20.0)}};
     for (const char* method : {"crank_nicolson", "implicit"}) {
         SolverState state = init_state(params_with({{"method", method}, {"Lx", 0.6}, {"Ly", 0.35}, {"dx", 0.005}, {"dy", 0.005}, {"bc", bc}}));
-        const ThetaSystem system = _assemble_theta_system(state, *theta_of(method));
+        const LeftHandSide system = _assemble_left_hand(state, *theta_of(method));
         const Vector v = Eigen::Map<const Vector>(state.T.data(), state.T.size());
-        const Vector b = (system.B * v.matrix()).array() + system.bc_rhs;
+        const Vector b = (*state.B_ * v.matrix()).array() + system.bc_rhs;
         Vector ours = b;
         _solve_in_place(*state._lu, ours.data());
         Vector reference = b;
-        _solve_in_place(*_factorise(system.A, Ordering::colamd), reference.data());
+        _solve_in_place(*_factorise(system.A, {}), reference.data());
         EXPECT_LT(relative_residual(system.A, ours, b), 1e-15) << method;
         EXPECT_LT(relative_residual(system.A, reference, b), 1e-15) << method;
         EXPECT_LT((ours - reference).abs().maxCoeff(), 1e-11 * reference.abs().maxCoeff()) << method;
@@ -133,4 +136,15 @@ TEST(ThetaSystem, FixedEdgesHoldAndTheCornersAreSetAfterTheSolve)
         EXPECT_NEAR(Tn(j, 0), 150.0, 1e-12);
     EXPECT_NEAR(Tn(0, 0), 100.0, 1e-12);
     EXPECT_NEAR(Tn(state.ny - 1, state.nx - 1), 75.0, 1e-12);
+}
+
+TEST(GridDissection, OrdersEveryNodeOnce)
+{
+    for (const auto& [nx, ny] : {std::pair{3LL, 3LL}, {3LL, 40LL}, {57LL, 4LL}, {101LL, 64LL}}) {
+        std::vector<int> order = _grid_dissection(nx, ny);
+        ASSERT_EQ(static_cast<long long>(order.size()), nx * ny);
+        std::sort(order.begin(), order.end());
+        for (long long position = 0; position < nx * ny; ++position)
+            ASSERT_EQ(order[position], position) << nx << " x " << ny;
+    }
 }
