@@ -40,7 +40,6 @@ public:
     GlobalLU_t glu{};
     std::vector<int> perm_c;
     std::vector<int> perm_r;
-    mutable std::vector<double> work; // the solve's n values; one thread uses the factors at a time
 };
 
 void ThetaFactorsDeleter::operator()(ThetaFactors* factors) const
@@ -56,34 +55,21 @@ using Triplet = Eigen::Triplet<double, int>;
 // on the largest grid). Wider panels than SuperLU's own overrun its statistics, hence the bound.
 constexpr int panel_size = 10;
 
-// OpenBLAS (Debian's libblas.so.3 provider) spreads each small dense update of the factorisation
-// over all cores, which makes it 2.5 times slower on the largest grid; while factorising it is
-// kept to one thread. Another BLAS has no such entry points and is left alone.
-class SingleThreadedBlas {
-public:
-    SingleThreadedBlas()
-    {
+// OpenBLAS (Debian's libblas.so.3 provider) spreads each small dense block of the factorisation
+// and of the solve over all cores, which makes both slower (the factorisation 2.5 times on the
+// largest grid); nothing else here uses a BLAS, so it is kept to one thread for good. Another BLAS
+// has no such entry point and is left alone.
+void use_single_threaded_blas()
+{
 #if __has_include(<dlfcn.h>)
-        set_ = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
-        const auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "openblas_get_num_threads"));
-        if (set_ && get) {
-            previous_ = get();
-            set_(1);
-        }
+    static const bool done = [] {
+        if (const auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads")))
+            set(1);
+        return true;
+    }();
+    (void)done;
 #endif
-    }
-    ~SingleThreadedBlas()
-    {
-        if (set_ && previous_ > 0)
-            set_(previous_);
-    }
-    SingleThreadedBlas(const SingleThreadedBlas&) = delete;
-    SingleThreadedBlas& operator=(const SingleThreadedBlas&) = delete;
-
-private:
-    void (*set_)(int) = nullptr;
-    int previous_ = 0;
-};
+}
 
 // Appends one triplet for every node of the two equally long node lines, all with one value.
 void add(std::vector<Triplet>& target, const NodeLine& rows, const NodeLine& cols, double value)
@@ -191,7 +177,6 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> factors(new ThetaFactors);
     const int n = static_cast<int>(A.cols());
     factors->n = n;
-    factors->work.resize(n);
 
     superlu_options_t options;
     set_default_options(&options);
@@ -218,7 +203,7 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     SuperLUStat_t stat;
     StatInit(&stat);
     int info = 0;
-    const SingleThreadedBlas single_threaded;
+    use_single_threaded_blas();
     dgstrf(&options, &permuted, sp_ienv(2), std::min(panel_size, sp_ienv(1)), etree.data(), nullptr, 0,
            factors->perm_c.data(), factors->perm_r.data(), &factors->L, &factors->U, &factors->glu, &stat, &info);
     StatFree(&stat);
@@ -233,56 +218,18 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
     return factors;
 }
 
-// The two triangular solves over SuperLU's supernodal factors, without its BLAS calls: one
-// matrix-vector step per supernode is too small for a BLAS and costs most in its set-up.
 void _solve_in_place(const ThetaFactors& factors, double* x)
 {
-    const auto* L = static_cast<const SCformat*>(factors.L.Store);
-    const auto* U = static_cast<const NCformat*>(factors.U.Store);
-    const auto* l_values = static_cast<const double*>(L->nzval);
-    const auto* u_values = static_cast<const double*>(U->nzval);
-    const int n = factors.n;
-    double* y = factors.work.data();
-    for (int k = 0; k < n; ++k)
-        y[factors.perm_r[k]] = x[k];
-
-    // L·z = Pr·b, L with a unit diagonal; each supernode is a dense column-major block whose
-    // first rows are its own columns.
-    for (int s = 0; s <= L->nsuper; ++s) {
-        const int first = L->sup_to_col[s];
-        const int columns = L->sup_to_col[s + 1] - first;
-        const int rows = L->rowind_colptr[first + 1] - L->rowind_colptr[first];
-        const int* row_of = L->rowind + L->rowind_colptr[first];
-        const double* block = l_values + L->nzval_colptr[first];
-        for (int c = 0; c < columns; ++c) {
-            const double* column = block + static_cast<std::ptrdiff_t>(c) * rows;
-            const double value = y[first + c];
-            for (int r = c + 1; r < columns; ++r)
-                y[first + r] -= column[r] * value;
-            for (int r = columns; r < rows; ++r)
-                y[row_of[r]] -= column[r] * value;
-        }
-    }
-    // U·w = z: the upper part of each supernode's diagonal block, then U's columns above it.
-    for (int s = L->nsuper; s >= 0; --s) {
-        const int first = L->sup_to_col[s];
-        const int columns = L->sup_to_col[s + 1] - first;
-        const int rows = L->rowind_colptr[first + 1] - L->rowind_colptr[first];
-        const double* block = l_values + L->nzval_colptr[first];
-        for (int c = columns - 1; c >= 0; --c) {
-            const double* column = block + static_cast<std::ptrdiff_t>(c) * rows;
-            const double value = y[first + c] /= column[c];
-            for (int r = 0; r < c; ++r)
-                y[first + r] -= column[r] * value;
-        }
-        for (int j = first; j < first + columns; ++j) {
-            const double value = y[j];
-            for (int e = U->colptr[j]; e < U->colptr[j + 1]; ++e)
-                y[U->rowind[e]] -= u_values[e] * value;
-        }
-    }
-    for (int k = 0; k < n; ++k)
-        x[k] = y[factors.perm_c[k]];
+    SuperMatrix rhs;
+    dCreate_Dense_Matrix(&rhs, factors.n, 1, x, factors.n, SLU_DN, SLU_D, SLU_GE);
+    SuperLUStat_t stat;
+    StatInit(&stat);
+    int info = 0;
+    // SuperLU reads the factors and permutations only; its interface just lacks const.
+    dgstrs(NOTRANS, const_cast<SuperMatrix*>(&factors.L), const_cast<SuperMatrix*>(&factors.U),
+           const_cast<int*>(factors.perm_c.data()), const_cast<int*>(factors.perm_r.data()), &rhs, &stat, &info);
+    StatFree(&stat);
+    Destroy_SuperMatrix_Store(&rhs);
 }
 
 void _build_theta_system(SolverState& state, double theta)
