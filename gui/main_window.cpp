@@ -25,6 +25,14 @@
 
 namespace tovelin::gui {
 
+QStringList widget_names()
+{
+    QStringList names;
+    for (const std::string_view name : WIDGET_NAMES)
+        names << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return names;
+}
+
 MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs)
     : QObject(nullptr), _dialogs(std::move(dialogs))
 {
@@ -33,10 +41,7 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs)
                            + QStringLiteral(" v.")
                            + QString::fromUtf8(core::version::version.data(), core::version::version.size()));
 
-    QStringList names;
-    for (const std::string_view name : WIDGET_NAMES)
-        names << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    bind_children(form, window.get(), names);
+    bind_children(form, window.get(), widget_names());
     for (const FieldLimit& row : FIELD_LIMITS)
         form.require<QLineEdit>(QString::fromLatin1(row.name));
     editConvergence = form.require<QLineEdit>(QStringLiteral("editConvergence"));

@@ -111,6 +111,9 @@ static_assert([] {
     return true;
 }(), "the bounded fields lead WIDGET_NAMES, in their order");
 
+// WIDGET_NAMES as Qt texts, in their order.
+QStringList widget_names();
+
 // Sets the dynamic property "state" ("ok", "bad", "warn") and repolishes, only when it changes.
 void _set_state(QWidget* widget, const char* value);
 

@@ -1,4 +1,5 @@
 // The main form against the contract the window binds to: names, kinds, combo-box items, defaults.
+#include "gui/main_window.hpp"
 #include "gui/ui_loader.hpp"
 
 #include <QAction>
@@ -18,21 +19,14 @@ using namespace tovelin::gui;
 
 namespace {
 
-const QStringList WIDGET_NAMES = {
-    "editInitT", "editTopT", "editTopH", "editTopTf", "editBotT", "editBotH", "editBotTf", "editLeftT",
-    "editLeftH", "editLeftTf", "editRightT", "editRightH", "editRightTf", "editXdim", "editDx", "editYdim",
-    "editDy", "editDt", "editTotalTime", "editRho", "editCp", "editK", "editConvergence", "editAlpha",
-    "comboMethod", "comboMaterial", "comboTopBC", "comboBotBC", "comboLeftBC", "comboRightBC", "labelFoInfo",
-    "labelStatus", "labelCrosshair", "chkShowMesh", "progressBar", "btnStart", "btnStop", "btnExport",
-    "layoutContour", "layoutCenter", "actionExport", "actionIzlaz", "actionOProgramu",
-};
+const QStringList NAMES = widget_names();
 
 class MainForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
         window.reset(load_ui("mainwindow.ui"));
-        bind_children(bound, window.get(), WIDGET_NAMES);
+        bind_children(bound, window.get(), NAMES);
     }
     QString text(const char* name) const { return bound.get<QLineEdit>(name)->text(); }
 
@@ -52,9 +46,9 @@ QStringList items(const QComboBox* box)
 
 TEST_F(MainForm, HoldsAllFortyThreeObjectsOfTheirKinds)
 {
-    ASSERT_EQ(WIDGET_NAMES.size(), 43);
-    EXPECT_EQ(bound.names(), WIDGET_NAMES);
-    for (const QString& name : WIDGET_NAMES) {
+    ASSERT_EQ(NAMES.size(), 43);
+    EXPECT_EQ(bound.names(), NAMES);
+    for (const QString& name : NAMES) {
         const QObject* object = bound.object(name);
         const char* kind = name.startsWith("edit")       ? "QLineEdit"
                            : name.startsWith("combo")    ? "QComboBox"
