@@ -21,6 +21,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace tovelin::gui {
@@ -48,15 +49,13 @@ std::FILE* reopen(const QString& path, const char* mode, std::FILE* stream)
 #endif
 }
 
+#ifdef _WIN32
 std::FILE* open_file(const QString& path, const char* mode)
 {
-#ifdef _WIN32
     const std::wstring wide_mode(mode, mode + std::strlen(mode));
     return _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), wide_mode.c_str());
-#else
-    return std::fopen(QFile::encodeName(path).constData(), mode);
-#endif
 }
+#endif
 
 QString read_utf8_text(const QString& path)
 {
@@ -81,18 +80,35 @@ QString error_log_path()
 bool open_error_log()
 {
     const QString path = error_log_path();
+#ifdef _WIN32
     // Tried first on its own, so that a failure can still be told on the original standard error.
     std::FILE* probe = open_file(path, "w");
-    if (!probe) {
+    const bool opened = probe != nullptr;
+    if (probe)
+        std::fclose(probe);
+#else
+    // The temporary folder is shared with other users here: a link in the log's place is never
+    // followed, and the file is opened once and put under standard error as it is.
+    const int log = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                           0600);
+    const bool opened = log >= 0;
+#endif
+    if (!opened) {
         const int error = errno;
         if (has_stream(stderr))
             std::fprintf(stderr, "Ne mogu napraviti dnevnik grešaka %s: %s\n", QFile::encodeName(path).constData(),
                          std::strerror(error));
         return false;
     }
-    std::fclose(probe);
+#ifdef _WIN32
     if (!reopen(path, "w", stderr))
         return false;
+#else
+    const bool redirected = ::dup2(log, STDERR_FILENO) >= 0;
+    ::close(log);
+    if (!redirected)
+        return false;
+#endif
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     const QString null_device = platform::null_device();
     if (!has_stream(stdin))

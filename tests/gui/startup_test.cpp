@@ -169,5 +169,21 @@ TEST_F(ProgramCopy, LogThatCannotBeCreatedEndsWithStatusOne)
     EXPECT_TRUE(process.readAllStandardError().contains("Tovelin_greske.log"));
 }
 
+TEST_F(ProgramCopy, LinkInTheLogsPlaceIsNotFollowed)
+{
+    // The temporary folder may be shared: a link planted there must not redirect the log.
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    ASSERT_TRUE(QFile::link(victim, QDir(temp()).filePath(QStringLiteral("Tovelin_greske.log"))));
+    int exit_code = -1;
+    ASSERT_TRUE(run(30000, exit_code));
+    EXPECT_EQ(exit_code, 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+}
+
 } // namespace
 } // namespace tovelin::gui
