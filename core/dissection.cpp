@@ -1,13 +1,16 @@
 // A nested-dissection elimination order for the theta system, taken from the grid itself.
 //
-// Every coupling of the system joins nodes of one grid line at distance 1, or an edge node and
-// the node two lines in (the one-sided flux rows); corners couple to nothing. A grid line
-// therefore separates the box it crosses, unless it is the second or the last but one line,
-// which the flux rows jump over. Halving boxes by such lines gives the fill of a graph
-// partitioner in a few milliseconds.
+// Edge rows couple an edge node to interior nodes only (one or two lines in), and nothing
+// couples to a corner; eliminated first, edge nodes therefore cause no fill at all, and what
+// remains is the five-point interior. Its boxes are halved across their longer side, the
+// separating line numbered after both halves; boxes of a few thousand nodes are ordered by
+// minimum degree, which beats further halving there. Leaves come in few shapes, so each
+// shape is ordered once.
 
 #include "core/solver_internal.hpp"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace tovelin::core {
@@ -22,10 +25,16 @@ class Dissection {
 public:
     Dissection(long long nx, long long ny) : nx_(nx), ny_(ny), position_(static_cast<std::size_t>(nx * ny), -1) {}
 
-    void order_corners()
+    void order_edges()
     {
-        for (const long long node : {0LL, nx_ - 1, (ny_ - 1) * nx_, ny_ * nx_ - 1})
-            place(node);
+        for (long long i = 0; i < nx_; ++i) {
+            place(i);
+            place((ny_ - 1) * nx_ + i);
+        }
+        for (long long j = 1; j < ny_ - 1; ++j) {
+            place(j * nx_);
+            place(j * nx_ + nx_ - 1);
+        }
     }
 
     void order(const Box& box)
@@ -34,46 +43,42 @@ public:
         const long long cols = box.col1 - box.col0 + 1;
         if (rows <= 0 || cols <= 0)
             return;
-        // A single line is ordered as it runs: it is a clique by the time it is eliminated.
-        if (rows * cols > leaf_nodes && rows > 1 && cols > 1) {
-            const bool split_rows = rows >= cols;
-            const long long cut = split_rows ? separator(box.row0, box.row1, ny_) : separator(box.col0, box.col1, nx_);
-            if (cut >= 0) {
-                if (split_rows) {
-                    order({box.row0, cut - 1, box.col0, box.col1});
-                    order({cut + 1, box.row1, box.col0, box.col1});
-                    order({cut, cut, box.col0, box.col1});
-                } else {
-                    order({box.row0, box.row1, box.col0, cut - 1});
-                    order({box.row0, box.row1, cut + 1, box.col1});
-                    order({box.row0, box.row1, cut, cut});
-                }
-                return;
-            }
+        if (rows * cols <= leaf_nodes) {
+            const std::vector<int>& leaf = leaf_order(rows, cols);
+            std::vector<long long> node_at(static_cast<std::size_t>(rows * cols));
+            for (long long j = 0; j < rows; ++j)
+                for (long long i = 0; i < cols; ++i)
+                    node_at[static_cast<std::size_t>(leaf[static_cast<std::size_t>(j * cols + i)])]
+                        = (box.row0 + j) * nx_ + box.col0 + i;
+            for (const long long node : node_at)
+                place(node);
+            return;
         }
-        for (long long j = box.row0; j <= box.row1; ++j)
-            for (long long i = box.col0; i <= box.col1; ++i)
-                place(j * nx_ + i);
+        if (rows >= cols) {
+            const long long cut = box.row0 + rows / 2;
+            order({box.row0, cut - 1, box.col0, box.col1});
+            order({cut + 1, box.row1, box.col0, box.col1});
+            order({cut, cut, box.col0, box.col1});
+        } else {
+            const long long cut = box.col0 + cols / 2;
+            order({box.row0, box.row1, box.col0, cut - 1});
+            order({box.row0, box.row1, cut + 1, box.col1});
+            order({box.row0, box.row1, cut, cut});
+        }
     }
 
     std::vector<int> take() { return std::move(position_); }
 
 private:
-    // Boxes this small are ordered row by row; their fill is negligible.
-    static constexpr long long leaf_nodes = 16;
+    // Measured on the largest grid: about 124 x 124 leaves give the least fill and the fastest solve.
+    static constexpr long long leaf_nodes = 16000;
 
-    // The line nearest the middle of lo .. hi, strictly inside, that no coupling jumps over;
-    // -1 when there is none.
-    static long long separator(long long lo, long long hi, long long lines)
+    const std::vector<int>& leaf_order(long long rows, long long cols)
     {
-        const long long middle = lo + (hi - lo) / 2;
-        for (long long offset = 0; offset <= hi - lo; ++offset) {
-            for (const long long line : {middle - offset, middle + offset}) {
-                if (line > lo && line < hi && line != 1 && line != lines - 2)
-                    return line;
-            }
-        }
-        return -1;
+        auto [entry, added] = leaves_.try_emplace({rows, cols});
+        if (added)
+            entry->second = _box_minimum_degree(rows, cols);
+        return entry->second;
     }
 
     void place(long long node)
@@ -86,6 +91,7 @@ private:
     long long ny_;
     std::vector<int> position_;
     int next_ = 0;
+    std::map<std::pair<long long, long long>, std::vector<int>> leaves_;
 };
 
 } // namespace
@@ -93,8 +99,8 @@ private:
 std::vector<int> _grid_dissection(long long nx, long long ny)
 {
     Dissection dissection(nx, ny);
-    dissection.order_corners();
-    dissection.order({0, ny - 1, 0, nx - 1});
+    dissection.order_edges();
+    dissection.order({1, ny - 2, 1, nx - 2});
     return dissection.take();
 }
 

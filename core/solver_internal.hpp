@@ -68,8 +68,12 @@ std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMat
 void _solve_in_place(const ThetaFactors& factors, double* x);
 void _build_theta_system(SolverState& state, double theta);
 
-// A nested-dissection elimination order of the grid's nodes: order[node] = position.
+// A nested-dissection elimination order of the grid's nodes: order[node] = position; the
+// edge and corner nodes come first.
 std::vector<int> _grid_dissection(long long nx, long long ny);
+// A minimum-degree order of a rows x cols five-point box (row-major local node numbers):
+// order[node] = position.
+std::vector<int> _box_minimum_degree(long long rows, long long cols);
 
 void _record(SolverState& state);
 

@@ -172,6 +172,36 @@ SparseRowMatrix _assemble_right_hand(const SolverState& state, double theta)
     return matrix;
 }
 
+std::vector<int> _box_minimum_degree(long long rows, long long cols)
+{
+    const int n = static_cast<int>(rows * cols);
+    std::vector<int> column_start(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int> row_of;
+    row_of.reserve(5 * static_cast<std::size_t>(n));
+    for (int node = 0; node < n; ++node) {
+        const long long j = node / cols;
+        const long long i = node % cols;
+        if (j > 0)
+            row_of.push_back(static_cast<int>(node - cols));
+        if (i > 0)
+            row_of.push_back(node - 1);
+        row_of.push_back(node);
+        if (i < cols - 1)
+            row_of.push_back(node + 1);
+        if (j < rows - 1)
+            row_of.push_back(static_cast<int>(node + cols));
+        column_start[static_cast<std::size_t>(node) + 1] = static_cast<int>(row_of.size());
+    }
+    std::vector<double> values(row_of.size(), 1.0); // only the pattern counts
+    SuperMatrix pattern;
+    dCreate_CompCol_Matrix(&pattern, n, n, static_cast<int>(row_of.size()), values.data(), row_of.data(),
+                           column_start.data(), SLU_NC, SLU_D, SLU_GE);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    get_perm_c(MMD_AT_PLUS_A, &pattern, order.data());
+    Destroy_SuperMatrix_Store(&pattern);
+    return order;
+}
+
 std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, std::vector<int> order)
 {
     std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> factors(new ThetaFactors);

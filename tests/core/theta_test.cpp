@@ -138,11 +138,18 @@ TEST(ThetaSystem, FixedEdgesHoldAndTheCornersAreSetAfterTheSolve)
     EXPECT_NEAR(Tn(state.ny - 1, state.nx - 1), 75.0, 1e-12);
 }
 
-TEST(GridDissection, OrdersEveryNodeOnce)
+// Edge nodes eliminated first cause no fill; after them only the five-point interior is left.
+TEST(GridDissection, OrdersEveryNodeOnceEdgesFirst)
 {
-    for (const auto& [nx, ny] : {std::pair{3LL, 3LL}, {3LL, 40LL}, {57LL, 4LL}, {101LL, 64LL}}) {
+    for (const auto& [nx, ny] : {std::pair{3LL, 3LL}, {3LL, 40LL}, {57LL, 4LL}, {101LL, 64LL}, {400LL, 90LL}}) {
         std::vector<int> order = _grid_dissection(nx, ny);
         ASSERT_EQ(static_cast<long long>(order.size()), nx * ny);
+        const long long edge_nodes = 2 * nx + 2 * ny - 4;
+        for (long long j = 0; j < ny; ++j)
+            for (long long i = 0; i < nx; ++i) {
+                const bool edge = i == 0 || j == 0 || i == nx - 1 || j == ny - 1;
+                ASSERT_EQ(order[j * nx + i] < edge_nodes, edge) << nx << " x " << ny << " node " << j * nx + i;
+            }
         std::sort(order.begin(), order.end());
         for (long long position = 0; position < nx * ny; ++position)
             ASSERT_EQ(order[position], position) << nx << " x " << ny;
