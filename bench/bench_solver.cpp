@@ -50,26 +50,25 @@ double explicit_dt(const Plate& plate)
     return 0.2 * stability(plate_params(plate, "explicit", 0.01)).dt_max_explicit;
 }
 
-void explicit_step(benchmark::State& bench)
+// Time of one advance by one step (the step, the rate and the history) on a plate.
+void one_step(benchmark::State& bench, const char* method, double dt)
 {
-    const Plate& plate = plates[bench.range(0)];
     _set_max_threads(static_cast<int>(bench.range(1)));
-    SolverState state = init_state(plate_params(plate, "explicit", explicit_dt(plate)));
+    SolverState state = init_state(plate_params(plates[bench.range(0)], method, dt));
     for (auto _ : bench)
         benchmark::DoNotOptimize(advance(state, 1));
     _set_max_threads(0);
-    bench.SetLabel(plate.name);
+    bench.SetLabel(plates[bench.range(0)].name);
+}
+
+void explicit_step(benchmark::State& bench)
+{
+    one_step(bench, "explicit", explicit_dt(plates[bench.range(0)]));
 }
 
 void crank_nicolson_step(benchmark::State& bench)
 {
-    const Plate& plate = plates[bench.range(0)];
-    _set_max_threads(static_cast<int>(bench.range(1)));
-    SolverState state = init_state(plate_params(plate, "crank_nicolson", 0.01));
-    for (auto _ : bench)
-        benchmark::DoNotOptimize(advance(state, 1));
-    _set_max_threads(0);
-    bench.SetLabel(plate.name);
+    one_step(bench, "crank_nicolson", 0.01);
 }
 
 void crank_nicolson_init_state(benchmark::State& bench)
