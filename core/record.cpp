@@ -86,13 +86,34 @@ long long decimal_magnitude(std::string_view text)
     return exponent - static_cast<long long>(first_nonzero - point);
 }
 
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A single underscore between two digits only groups them ("1_000").
+std::string without_digit_grouping(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool grouping = text[i] == '_' && i > 0 && i + 1 < text.size() && is_digit(text[i - 1])
+                              && is_digit(text[i + 1]);
+        if (!grouping)
+            out += text[i];
+    }
+    return out;
+}
+
 double parse_number_text(const std::string& original)
 {
-    std::string_view text = original;
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
+    std::string_view trimmed = original;
+    while (!trimmed.empty() && is_blank(trimmed.front()))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && is_blank(trimmed.back()))
+        trimmed.remove_suffix(1);
+    const std::string ungrouped = without_digit_grouping(trimmed);
+    std::string_view text = ungrouped;
 
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

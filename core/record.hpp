@@ -18,8 +18,8 @@ std::string printable(std::string_view text);
 // The printable form of any record value: texts as above, other values as their JSON text.
 std::string printable_value(const Record& value);
 
-// A number is kept; a text is read as a decimal number (blanks around it, sign, exponent, and
-// inf / infinity / nan in any case allowed; no comma). Throws ValueError for a text that is no
+// A number is kept; a text is read as a decimal number (blanks around it, sign, exponent, a single
+// underscore between digits, and inf / infinity / nan in any case allowed; no comma). Throws ValueError for a text that is no
 // number and TypeError for a value of another kind.
 double to_double(const Record& value);
 

@@ -16,7 +16,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cctype>
 
 namespace tovelin::gui {
 
@@ -43,11 +42,6 @@ const SideWidgets& side_widgets(std::string_view side)
     if (row == BC_WIDGETS.end())
         throw core::LookupError("Nepoznata strana " + std::string(side));
     return *row;
-}
-
-bool is_digit(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
 const char* stability_tail(std::string_view method, const core::StabilityReport& report, const char*& state)
@@ -79,15 +73,7 @@ void _set_state(QWidget* widget, const char* value)
 
 std::optional<double> _parse_number(const QString& text)
 {
-    const std::string trimmed = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
-    // A single underscore between two digits only groups them.
-    std::string number;
-    for (std::size_t i = 0; i < trimmed.size(); ++i) {
-        const bool grouping = trimmed[i] == '_' && i > 0 && i + 1 < trimmed.size() && is_digit(trimmed[i - 1])
-                              && is_digit(trimmed[i + 1]);
-        if (!grouping)
-            number += trimmed[i];
-    }
+    const std::string number = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
     if (number.empty())
         return std::nullopt;
     try {

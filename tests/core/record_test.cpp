@@ -27,7 +27,7 @@ TEST(NumberConversion, AcceptsNumbersAndNumericTexts)
     } cases[] = {
         {0.5, 0.5},      {Record(7), 7.0},  {"0.5", 0.5},      {"  -2.5e-3\t", -2.5e-3}, {"+4", 4.0},
         {".5", 0.5},     {"5.", 5.0},       {"1E5", 1e5},      {"1e400", INFINITY},      {"-1e-400", -0.0},
-        {"INF", INFINITY}, {"-Infinity", -INFINITY},
+        {"INF", INFINITY}, {"-Infinity", -INFINITY}, {"1_000", 1000.0}, {"1e1_0", 1e10},
     };
     for (const auto& c : cases)
         EXPECT_EQ(to_double(c.given), c.expected) << c.given.dump();
@@ -37,7 +37,8 @@ TEST(NumberConversion, AcceptsNumbersAndNumericTexts)
 
 TEST(NumberConversion, RefusesOtherTexts)
 {
-    for (const char* text : {"0,5", "", " ", "abc", "1e", "e5", "0x10", "nan(1)", "1 2", "--1", "."})
+    for (const char* text : {"0,5", "", " ", "abc", "1e", "e5", "0x10", "nan(1)", "1 2", "--1", ".", "1__0", "_1", "1_",
+                             "1_.5"})
         EXPECT_THROW(to_double(text), ValueError) << text;
     for (const Record& value : {Record(nullptr), Record(true), Record::array({1}), Record::object()})
         EXPECT_THROW(to_double(value), TypeError) << value.dump();
