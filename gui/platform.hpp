@@ -13,7 +13,8 @@ inline constexpr char app_user_model_id[] = "org.example.Tovelin.1";
 // Absolute path of the running executable file (links not yet resolved).
 QString executable_path();
 
-// The user's folder for temporary files, without a trailing separator.
+// The user's folder for temporary files, without a trailing separator. Outside Windows: $TMPDIR,
+// else $XDG_RUNTIME_DIR, whichever first names a folder, else /tmp.
 QString temp_dir();
 
 // The device that swallows output: "NUL:" on Windows, "/dev/null" elsewhere.

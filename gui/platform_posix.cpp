@@ -25,7 +25,14 @@ QString executable_path()
 
 QString temp_dir()
 {
-    return QDir::toNativeSeparators(QDir::tempPath());
+    // After $TMPDIR the login's own runtime folder, so that users who share /tmp keep their files
+    // apart; a variable that names no folder is passed over.
+    for (const char* variable : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+        const QString folder = qEnvironmentVariable(variable);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir(folder).absolutePath();
+    }
+    return QStringLiteral("/tmp");
 }
 
 QString null_device()

@@ -2,18 +2,67 @@
 #include "gui/platform.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace tovelin::gui;
 
 TEST(Platform, NamesTheSystemsFoldersAndDevices)
 {
     EXPECT_EQ(platform::null_device(), "/dev/null");
-    EXPECT_EQ(platform::temp_dir(), QDir::toNativeSeparators(QDir::tempPath()));
-    EXPECT_FALSE(platform::temp_dir().endsWith(QDir::separator()));
     EXPECT_EQ(QDir::toNativeSeparators(QFileInfo(platform::executable_path()).canonicalPath()), BASE_DIR());
+}
+
+// The temporary folder follows TMPDIR and XDG_RUNTIME_DIR, which each case sets or unsets.
+class TemporaryFolder : public ::testing::Test {
+protected:
+    static constexpr const char* variables[] = {"TMPDIR", "XDG_RUNTIME_DIR"};
+    void SetUp() override
+    {
+        for (const char* name : variables)
+            saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qEnvironmentVariable(name)) : std::nullopt);
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            set(variables[i], saved[i]);
+    }
+    static void set(const char* name, const std::optional<QString>& value)
+    {
+        value ? qputenv(name, QFile::encodeName(*value)) : qunsetenv(name);
+    }
+    QString in_scratch(const char* name) const { return QDir(scratch.path()).filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir scratch;
+    std::vector<std::optional<QString>> saved;
+};
+
+TEST_F(TemporaryFolder, IsTheFirstOfTmpdirAndTheRuntimeFolderThatIsAFolderElseTmp)
+{
+    ASSERT_TRUE(QDir(scratch.path()).mkdir("tmp") && QDir(scratch.path()).mkdir("runtime"));
+    QFile file(in_scratch("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    struct Case {
+        std::optional<QString> tmpdir, runtime;
+        QString expected;
+    };
+    for (const Case& c : {
+             Case{in_scratch("tmp") + "/", in_scratch("runtime"), in_scratch("tmp")},
+             Case{in_scratch("gone"), in_scratch("runtime"), in_scratch("runtime")},
+             Case{in_scratch("file"), in_scratch("runtime"), in_scratch("runtime")},
+             Case{QString(), in_scratch("gone"), QStringLiteral("/tmp")},
+             Case{std::nullopt, std::nullopt, QStringLiteral("/tmp")},
+         }) {
+        set("TMPDIR", c.tmpdir);
+        set("XDG_RUNTIME_DIR", c.runtime);
+        EXPECT_EQ(platform::temp_dir(), c.expected) << c.tmpdir.value_or("(unset)").toStdString();
+    }
 }
 
 TEST(Platform, ProgramCarriesItsOwnIcon)
