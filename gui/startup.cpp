@@ -21,6 +21,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -38,22 +39,78 @@ bool has_stream(std::FILE* stream)
 #endif
 }
 
-// Text mode: on Windows every line feed is stored as CR LF; elsewhere the system's LF stays.
-std::FILE* reopen(const QString& path, const char* mode, std::FILE* stream)
+// Why the start cannot go on, told on the standard error the process started with, if it had one.
+bool start_refused(const char* what, const QString& path, const char* reason)
 {
-#ifdef _WIN32
-    const std::wstring wide_mode(mode, mode + std::strlen(mode));
-    return _wfreopen(reinterpret_cast<const wchar_t*>(path.utf16()), wide_mode.c_str(), stream);
-#else
-    return std::freopen(QFile::encodeName(path).constData(), mode, stream);
-#endif
+    if (has_stream(stderr))
+        std::fprintf(stderr, "%s %s: %s\n", what, QFile::encodeName(path).constData(), reason);
+    return false;
 }
 
+constexpr char log_not_created[] = "Ne mogu napraviti dnevnik grešaka";
+
 #ifdef _WIN32
+// Text mode: every line feed is stored as CR LF.
+std::FILE* reopen(const QString& path, const char* mode, std::FILE* stream)
+{
+    const std::wstring wide_mode(mode, mode + std::strlen(mode));
+    return _wfreopen(reinterpret_cast<const wchar_t*>(path.utf16()), wide_mode.c_str(), stream);
+}
+
 std::FILE* open_file(const QString& path, const char* mode)
 {
     const std::wstring wide_mode(mode, mode + std::strlen(mode));
     return _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), wide_mode.c_str());
+}
+#else
+// Each of standard input, output and error that the process lacks gets the null device, so that
+// no file opened later takes its number. False when the null device cannot be opened.
+bool open_missing_standard_streams(const char* null_device)
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        // open() takes the lowest free number, which is this one: the lower ones are open by now.
+        if (::fcntl(fd, F_GETFD) == -1 && ::open(null_device, fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd)
+            return false;
+    }
+    return true;
+}
+
+// Why what stands in the log's place must not be emptied and written; null when it may.
+const char* unfit_for_log(const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode))
+        return "nije obična datoteka";
+    if (info.st_uid != ::geteuid())
+        return "pripada drugom korisniku";
+    // Another name of the same file elsewhere: emptying the log would empty that file too.
+    if (info.st_nlink > 1)
+        return "ima i druga imena";
+    return nullptr;
+}
+
+// The temporary folder may be shared with other users: a link in the log's place is never
+// followed, a FIFO never waited on, and only a regular file of this user's own is emptied, once
+// it is open. It then becomes standard error. Returns why not when it cannot.
+const char* open_log_as_standard_error(const char* path)
+{
+    const int log = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (log < 0) {
+        const int error = errno;
+        struct stat there {};
+        const char* unfit = ::lstat(path, &there) == 0 ? unfit_for_log(there) : nullptr;
+        return unfit ? unfit : std::strerror(error);
+    }
+    struct stat info {};
+    const char* refused = ::fstat(log, &info) != 0 ? std::strerror(errno) : unfit_for_log(info);
+    if (!refused) {
+        const int flags = ::fcntl(log, F_GETFL);
+        // dup2() leaves the new standard error open across exec, as standard streams are.
+        if (flags == -1 || ::ftruncate(log, 0) != 0 || ::fcntl(log, F_SETFL, flags & ~O_NONBLOCK) == -1
+            || ::fchmod(log, 0600) != 0 || ::dup2(log, STDERR_FILENO) == -1)
+            refused = std::strerror(errno);
+    }
+    ::close(log);
+    return refused;
 }
 #endif
 
@@ -80,41 +137,27 @@ QString error_log_path()
 bool open_error_log()
 {
     const QString path = error_log_path();
+    const QString null_device = platform::null_device();
 #ifdef _WIN32
     // Tried first on its own, so that a failure can still be told on the original standard error.
     std::FILE* probe = open_file(path, "w");
-    const bool opened = probe != nullptr;
-    if (probe)
-        std::fclose(probe);
-#else
-    // The temporary folder is shared with other users here: a link in the log's place is never
-    // followed, and the file is opened once and put under standard error as it is.
-    const int log = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                           0600);
-    const bool opened = log >= 0;
-#endif
-    if (!opened) {
-        const int error = errno;
-        if (has_stream(stderr))
-            std::fprintf(stderr, "Ne mogu napraviti dnevnik grešaka %s: %s\n", QFile::encodeName(path).constData(),
-                         std::strerror(error));
-        return false;
-    }
-#ifdef _WIN32
+    if (!probe)
+        return start_refused(log_not_created, path, std::strerror(errno));
+    std::fclose(probe);
     if (!reopen(path, "w", stderr))
         return false;
-#else
-    const bool redirected = ::dup2(log, STDERR_FILENO) >= 0;
-    ::close(log);
-    if (!redirected)
-        return false;
-#endif
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
-    const QString null_device = platform::null_device();
     if (!has_stream(stdin))
         reopen(null_device, "r", stdin);
     if (!has_stream(stdout))
         reopen(null_device, "w", stdout);
+#else
+    // The standard streams a windowed program lacks are the null device before the log is opened.
+    if (!open_missing_standard_streams(QFile::encodeName(null_device).constData()))
+        return start_refused("Ne mogu otvoriti", null_device, std::strerror(errno));
+    if (const char* refused = open_log_as_standard_error(QFile::encodeName(path).constData()))
+        return start_refused(log_not_created, path, refused);
+#endif
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     return true;
 }
 

@@ -13,8 +13,9 @@ namespace tovelin::gui {
 QString error_log_path();
 
 // Points standard error, unbuffered, at a freshly emptied error log, and standard input and output
-// at the null device where the process has none. False when the log cannot be created; that is
-// told on the standard error the process started with, if it has one.
+// at the null device where the process has none. False when the log cannot be created, or outside
+// Windows when what stands in its place is not a regular file of this user's own; that is told on
+// the standard error the process started with, if it has one.
 bool open_error_log();
 
 // Writes the report of an error that nothing caught (calls, kind, message) to standard error.

@@ -13,6 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tovelin::gui {
 namespace {
 
@@ -71,6 +84,12 @@ TEST_F(LookTest, StyleSheetIsReadAsUtf8AndRejectedWhenItIsNot)
     }
 }
 
+QString read_text(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // The built program copied with its forms and resources into a folder of its own, so that a test
 // can remove what it likes; its error log goes to a temporary folder of its own too.
 class ProgramCopy : public ::testing::Test {
@@ -95,18 +114,30 @@ protected:
 
     QString program() const { return dir.filePath(QStringLiteral("tovelin")); }
     QString temp() const { return dir.filePath(QStringLiteral("tmp")); }
-    QString log() const
-    {
-        QFile file(QDir(temp()).filePath(QStringLiteral("Tovelin_greske.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    static QString log_in(const QString& folder) { return QDir(folder).filePath(QStringLiteral("Tovelin_greske.log")); }
+    QString log() const { return read_text(log_in(temp())); }
 
-    // Starts the copy; true when it ended within `ms`, with its exit code in `exit_code`.
-    bool run(int ms, int& exit_code)
+    // What the start leaves in the log when "mainwindow.ui" has been removed.
+    QString missing_form_report() const
+    {
+        return QStringLiteral("Traceback (innermost last):\n  in main()\n  in MainWindow::MainWindow()\n"
+                              "FileNotFoundError: Ne mogu otvoriti ")
+               + QDir(dir.path()).canonicalPath() + QStringLiteral("/ui/mainwindow.ui\n");
+    }
+    void remove_main_form() { ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("ui/mainwindow.ui")))); }
+
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temp());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    // Starts the copy; true when it ended within `ms`, with its exit code in `exit_code`.
+    bool run(int ms, int& exit_code) { return run(ms, exit_code, environment()); }
+    bool run(int ms, int& exit_code, const QProcessEnvironment& env)
+    {
         process.setProcessEnvironment(env);
         process.start(program(), {});
         EXPECT_TRUE(process.waitForStarted(10000));
@@ -125,15 +156,12 @@ protected:
 
 TEST_F(ProgramCopy, MissingMainFormEndsWithStatusOneAndItsReport)
 {
-    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("ui/mainwindow.ui"))));
+    remove_main_form();
     for (int start = 0; start < 2; ++start) {
         int exit_code = -1;
         ASSERT_TRUE(run(30000, exit_code));
         EXPECT_EQ(exit_code, 1);
-        const QString expected = QStringLiteral("Traceback (innermost last):\n  in main()\n  in MainWindow::MainWindow()\n"
-                                                "FileNotFoundError: Ne mogu otvoriti ")
-                                 + QDir(dir.path()).canonicalPath() + QStringLiteral("/ui/mainwindow.ui\n");
-        EXPECT_TRUE(log().endsWith(expected)) << log().toStdString();
+        EXPECT_TRUE(log().endsWith(missing_form_report())) << log().toStdString();
         EXPECT_EQ(log().count(QStringLiteral("Traceback")), 1) << "each start empties the log";
     }
 }
@@ -159,31 +187,197 @@ TEST_F(ProgramCopy, StyleSheetThatIsNotUtf8EndsTheStart)
     EXPECT_TRUE(log().contains(QStringLiteral("ValueError: Datoteka nije ispravan UTF-8 tekst: "))) << log().toStdString();
 }
 
-TEST_F(ProgramCopy, LogThatCannotBeCreatedEndsWithStatusOne)
+#ifndef _WIN32
+// "nobody": a user without privileges that every Debian system has.
+constexpr uid_t nobody = 65534;
+
+TEST_F(ProgramCopy, ClosedStandardStreamsLeaveTheLogUnderStandardError)
 {
-    // A folder in the log's place cannot be opened as a file.
-    ASSERT_TRUE(QDir(temp()).mkdir(QStringLiteral("Tovelin_greske.log")));
-    int exit_code = -1;
-    ASSERT_TRUE(run(30000, exit_code));
-    EXPECT_EQ(exit_code, 1);
-    EXPECT_TRUE(process.readAllStandardError().contains("Tovelin_greske.log"));
+    remove_main_form();
+    for (const std::vector<int>& closed : {std::vector<int>{STDERR_FILENO}, std::vector<int>{0, 1, 2}}) {
+        SCOPED_TRACE(::testing::PrintToString(closed));
+        process.setChildProcessModifier([closed] {
+            for (const int fd : closed)
+                ::close(fd);
+        });
+        int exit_code = -1;
+        ASSERT_TRUE(run(30000, exit_code));
+        EXPECT_EQ(exit_code, 1);
+        EXPECT_TRUE(log().endsWith(missing_form_report())) << log().toStdString();
+    }
 }
 
-TEST_F(ProgramCopy, LinkInTheLogsPlaceIsNotFollowed)
+TEST_F(ProgramCopy, TemporaryFolderThatIsGoneFallsBackToTheRuntimeFolder)
 {
-    // The temporary folder may be shared: a link planted there must not redirect the log.
-    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
-    QFile file(victim);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("keep me");
-    file.close();
-    ASSERT_TRUE(QFile::link(victim, QDir(temp()).filePath(QStringLiteral("Tovelin_greske.log"))));
+    remove_main_form();
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(work));
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("gone")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    process.setWorkingDirectory(work);
     int exit_code = -1;
-    ASSERT_TRUE(run(30000, exit_code));
+    ASSERT_TRUE(run(30000, exit_code, env));
     EXPECT_EQ(exit_code, 1);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    EXPECT_TRUE(read_text(log_in(runtime)).endsWith(missing_form_report())) << read_text(log_in(runtime)).toStdString();
+    EXPECT_TRUE(QDir(work).isEmpty()) << "nothing is written into the working folder";
 }
+
+TEST_F(ProgramCopy, TwoUsersInTurnEachStartWithALogOfTheirOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the program as a second user";
+    remove_main_form();
+    // The second user needs to reach the program and its forms.
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    QStringList runtimes;
+    for (const bool as_nobody : {false, true}) {
+        const QString runtime = dir.filePath(as_nobody ? QStringLiteral("run-other") : QStringLiteral("run-root"));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (as_nobody) {
+            ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody, nobody), 0);
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(126);
+            });
+        }
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("TMPDIR"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        int exit_code = -1;
+        ASSERT_TRUE(run(30000, exit_code, env));
+        EXPECT_EQ(exit_code, 1) << process.readAllStandardError().toStdString();
+        runtimes << runtime;
+    }
+    for (const QString& runtime : runtimes) {
+        SCOPED_TRACE(runtime.toStdString());
+        EXPECT_TRUE(read_text(log_in(runtime)).endsWith(missing_form_report())) << read_text(log_in(runtime)).toStdString();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(log_in(runtimes.last())).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// Something other than a file of this user's own in the log's place, as another user of a shared
+// temporary folder could leave it: the start ends at once and nothing there is changed.
+struct Planted {
+    const char* name;
+    const char* reason;
+    // Puts it in the log's place; an empty text when done, else why the test cannot.
+    std::function<std::string(const QString& log, const QString& folder, int& reader)> plant;
+};
+
+void PrintTo(const Planted& planted, std::ostream* out) { *out << planted.name; }
+
+bool write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+std::string done(bool planted)
+{
+    return planted ? std::string() : std::string("could not plant it: ") + std::strerror(errno);
+}
+
+// Every entry below `folder`, links not followed: name, type and mode, owner, links, content.
+QStringList state_of(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        entries << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(QDir(folder).relativeFilePath(path))
+                       .arg(info.st_mode, 0, 8)
+                       .arg(info.st_uid)
+                       .arg(info.st_nlink)
+                       .arg(S_ISREG(info.st_mode) ? read_text(path) : QFileInfo(path).symLinkTarget());
+    }
+    entries.sort();
+    return entries;
+}
+
+class PlantedInTheLogsPlace : public ProgramCopy, public ::testing::WithParamInterface<Planted> {
+protected:
+    void TearDown() override
+    {
+        if (reader >= 0)
+            ::close(reader);
+    }
+    int reader = -1;
+};
+
+TEST_P(PlantedInTheLogsPlace, EndsTheStartAndChangesNothing)
+{
+    const QString log = log_in(temp());
+    if (const std::string cannot = GetParam().plant(log, temp(), reader); !cannot.empty())
+        GTEST_SKIP() << cannot;
+    const QStringList before = state_of(temp());
+    int exit_code = -1;
+    // A FIFO without a reader once held the start in open() for good.
+    ASSERT_TRUE(run(3000, exit_code)) << "the start blocked";
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("Ne mogu napraviti dnevnik grešaka %1: %2\n").arg(log, QString::fromUtf8(GetParam().reason)));
+    EXPECT_EQ(state_of(temp()), before);
+    if (reader >= 0) {
+        char byte = 0;
+        EXPECT_LE(::read(reader, &byte, 1), 0) << "a reader of the FIFO got the log";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, PlantedInTheLogsPlace,
+    ::testing::Values(
+        Planted{"Fifo", "nije obična datoteka",
+                [](const QString& log, const QString&, int&) {
+                    return done(::mkfifo(QFile::encodeName(log).constData(), 0666) == 0);
+                }},
+        Planted{"FifoWithAReader", "nije obična datoteka",
+                [](const QString& log, const QString&, int& reader) {
+                    if (::mkfifo(QFile::encodeName(log).constData(), 0666) != 0)
+                        return done(false);
+                    reader = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_NONBLOCK);
+                    return done(reader >= 0);
+                }},
+        Planted{"LinkToAFile", "nije obična datoteka",
+                [](const QString& log, const QString& folder, int&) {
+                    const QString victim = QDir(folder).filePath(QStringLiteral("victim.txt"));
+                    return done(write_file(victim, "keep me") && QFile::link(victim, log));
+                }},
+        Planted{"LinkToNothing", "nije obična datoteka",
+                [](const QString& log, const QString& folder, int&) {
+                    return done(QFile::link(QDir(folder).filePath(QStringLiteral("created.txt")), log));
+                }},
+        Planted{"Folder", "nije obična datoteka",
+                [](const QString& log, const QString&, int&) {
+                    return done(QDir().mkpath(log) && write_file(QDir(log).filePath(QStringLiteral("keep.txt")), "keep me"));
+                }},
+        Planted{"SecondNameOfAFile", "ima i druga imena",
+                [](const QString& log, const QString& folder, int&) {
+                    const QString victim = QDir(folder).filePath(QStringLiteral("victim.txt"));
+                    return done(write_file(victim, "keep me")
+                                && ::link(QFile::encodeName(victim).constData(), QFile::encodeName(log).constData()) == 0);
+                }},
+        Planted{"FileOfAnotherUser", "pripada drugom korisniku",
+                [](const QString& log, const QString&, int&) {
+                    // Writable by all, as a careless other user may leave it.
+                    if (!write_file(log, "keep me") || ::chmod(QFile::encodeName(log).constData(), 0666) != 0)
+                        return done(false);
+                    if (::chown(QFile::encodeName(log).constData(), nobody, nobody) != 0)
+                        return std::string("the file cannot be given to another user here: ") + std::strerror(errno);
+                    return std::string();
+                }}),
+    [](const ::testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
+#endif
 
 } // namespace
 } // namespace tovelin::gui
