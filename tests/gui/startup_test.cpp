@@ -117,12 +117,15 @@ protected:
     static QString log_in(const QString& folder) { return QDir(folder).filePath(QStringLiteral("Tovelin_greske.log")); }
     QString log() const { return read_text(log_in(temp())); }
 
-    // What the start leaves in the log when "mainwindow.ui" has been removed.
-    QString missing_form_report() const
+    // Whether the log in `folder` ends with the report of a start without "mainwindow.ui".
+    ::testing::AssertionResult has_missing_form_report(const QString& folder) const
     {
-        return QStringLiteral("Traceback (innermost last):\n  in main()\n  in MainWindow::MainWindow()\n"
-                              "FileNotFoundError: Ne mogu otvoriti ")
-               + QDir(dir.path()).canonicalPath() + QStringLiteral("/ui/mainwindow.ui\n");
+        const QString log = read_text(log_in(folder));
+        if (log.endsWith(QStringLiteral("Traceback (innermost last):\n  in main()\n  in MainWindow::MainWindow()\n"
+                                        "FileNotFoundError: Ne mogu otvoriti ")
+                         + QDir(dir.path()).canonicalPath() + QStringLiteral("/ui/mainwindow.ui\n")))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the log holds: " << log.toStdString();
     }
     void remove_main_form() { ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("ui/mainwindow.ui")))); }
 
@@ -161,7 +164,7 @@ TEST_F(ProgramCopy, MissingMainFormEndsWithStatusOneAndItsReport)
         int exit_code = -1;
         ASSERT_TRUE(run(30000, exit_code));
         EXPECT_EQ(exit_code, 1);
-        EXPECT_TRUE(log().endsWith(missing_form_report())) << log().toStdString();
+        EXPECT_TRUE(has_missing_form_report(temp()));
         EXPECT_EQ(log().count(QStringLiteral("Traceback")), 1) << "each start empties the log";
     }
 }
@@ -203,7 +206,7 @@ TEST_F(ProgramCopy, ClosedStandardStreamsLeaveTheLogUnderStandardError)
         int exit_code = -1;
         ASSERT_TRUE(run(30000, exit_code));
         EXPECT_EQ(exit_code, 1);
-        EXPECT_TRUE(log().endsWith(missing_form_report())) << log().toStdString();
+        EXPECT_TRUE(has_missing_form_report(temp()));
     }
 }
 
@@ -220,7 +223,7 @@ TEST_F(ProgramCopy, TemporaryFolderThatIsGoneFallsBackToTheRuntimeFolder)
     int exit_code = -1;
     ASSERT_TRUE(run(30000, exit_code, env));
     EXPECT_EQ(exit_code, 1);
-    EXPECT_TRUE(read_text(log_in(runtime)).endsWith(missing_form_report())) << read_text(log_in(runtime)).toStdString();
+    EXPECT_TRUE(has_missing_form_report(runtime));
     EXPECT_TRUE(QDir(work).isEmpty()) << "nothing is written into the working folder";
 }
 
@@ -253,7 +256,7 @@ TEST_F(ProgramCopy, TwoUsersInTurnEachStartWithALogOfTheirOwn)
     }
     for (const QString& runtime : runtimes) {
         SCOPED_TRACE(runtime.toStdString());
-        EXPECT_TRUE(read_text(log_in(runtime)).endsWith(missing_form_report())) << read_text(log_in(runtime)).toStdString();
+        EXPECT_TRUE(has_missing_form_report(runtime));
     }
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(log_in(runtimes.last())).constData(), &info), 0);
@@ -325,8 +328,9 @@ TEST_P(PlantedInTheLogsPlace, EndsTheStartAndChangesNothing)
     // A FIFO without a reader once held the start in open() for good.
     ASSERT_TRUE(run(3000, exit_code)) << "the start blocked";
     EXPECT_EQ(exit_code, 1);
+    const QString reason = QString::fromUtf8(GetParam().reason);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
-              QStringLiteral("Ne mogu napraviti dnevnik grešaka %1: %2\n").arg(log, QString::fromUtf8(GetParam().reason)));
+              QStringLiteral("Ne mogu napraviti dnevnik grešaka %1: %2\n").arg(log, reason));
     EXPECT_EQ(state_of(temp()), before);
     if (reader >= 0) {
         char byte = 0;
@@ -359,13 +363,14 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Planted{"Folder", "nije obična datoteka",
                 [](const QString& log, const QString&, int&) {
-                    return done(QDir().mkpath(log) && write_file(QDir(log).filePath(QStringLiteral("keep.txt")), "keep me"));
+                    return done(QDir().mkpath(log)
+                                && write_file(QDir(log).filePath(QStringLiteral("keep.txt")), "keep me"));
                 }},
         Planted{"SecondNameOfAFile", "ima i druga imena",
                 [](const QString& log, const QString& folder, int&) {
                     const QString victim = QDir(folder).filePath(QStringLiteral("victim.txt"));
-                    return done(write_file(victim, "keep me")
-                                && ::link(QFile::encodeName(victim).constData(), QFile::encodeName(log).constData()) == 0);
+                    const QByteArray from = QFile::encodeName(victim), to = QFile::encodeName(log);
+                    return done(write_file(victim, "keep me") && ::link(from.constData(), to.constData()) == 0);
                 }},
         Planted{"FileOfAnotherUser", "pripada drugom korisniku",
                 [](const QString& log, const QString&, int&) {
