@@ -358,7 +358,7 @@ void ContourCanvas::_add_colour_bar(const std::vector<double>& levels, const std
 
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
     ticker->setSubTickCount(0);
-    for (double tick : colour_bar_ticks(levels))
+    for (double tick : colour_bar_ticks(levels, colour_bar_step(levels.size())))
         ticker->addTick(tick, COMMA_2DEC(tick));
     values->setTicker(ticker);
 
