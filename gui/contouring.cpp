@@ -190,7 +190,7 @@ std::size_t colour_bar_step(std::size_t level_count)
     return std::max<std::size_t>(1, (level_count + max_labels - 1) / max_labels);
 }
 
-std::vector<double> colour_bar_ticks(const std::vector<double>& levels, std::size_t step, std::size_t min_labels)
+std::vector<double> colour_bar_ticks(const std::vector<double>& levels, std::size_t step)
 {
     step = std::max<std::size_t>(1, step);
     auto every_step_from = [&](std::size_t offset) {
@@ -208,7 +208,8 @@ std::vector<double> colour_bar_ticks(const std::vector<double>& levels, std::siz
     std::vector<double> ticks = every_step_from(0);
     for (std::size_t offset = 1; offset < step; ++offset) {
         std::vector<double> candidate = every_step_from(offset);
-        if (candidate.size() >= min_labels && smallest_magnitude(candidate) < smallest_magnitude(ticks))
+        if (candidate.size() >= std::min<std::size_t>(2, ticks.size()) &&
+            smallest_magnitude(candidate) < smallest_magnitude(ticks))
             ticks = std::move(candidate);
     }
     return ticks;

@@ -33,8 +33,8 @@ std::vector<double> contour_levels(double zmin, double zmax, int count);
 // where the labels have no room (the ticker decides).
 std::size_t colour_bar_step(std::size_t level_count);
 // Every `step`-th level, starting at the offset whose labels come closest to zero among those that
-// give at least `min_labels` labels (the first offset gives the most).
-std::vector<double> colour_bar_ticks(const std::vector<double>& levels, std::size_t step, std::size_t min_labels = 1);
+// give two labels or more (the first offset gives the most).
+std::vector<double> colour_bar_ticks(const std::vector<double>& levels, std::size_t step);
 
 // The "jet" colour map at a position from 0 to 1, looked up in its 256-entry table.
 Argb jet(double position);

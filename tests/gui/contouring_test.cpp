@@ -75,8 +75,7 @@ TEST(ColourBarTicks, EveryThirdLevelClosestToZero)
     levels.erase(levels.begin()); // 20 levels -2.5 .. 45: every second one
     EXPECT_EQ(colour_bar_step(levels.size()), 2u);
     EXPECT_EQ(colour_bar_ticks(levels, 2), (std::vector<double>{0, 5, 10, 15, 20, 25, 30, 35, 40, 45}));
-    EXPECT_EQ(colour_bar_ticks(levels, 19), (std::vector<double>{0}));
-    EXPECT_EQ(colour_bar_ticks(levels, 19, 2), (std::vector<double>{-2.5, 45})); // two labels: only the ends
+    EXPECT_EQ(colour_bar_ticks(levels, 19), (std::vector<double>{-2.5, 45})); // two labels: only the ends
     EXPECT_EQ(colour_bar_step(3), 1u);
     EXPECT_EQ(colour_bar_ticks({1, 2, 3}, 1), (std::vector<double>{1, 2, 3}));
 }
