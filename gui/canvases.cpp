@@ -3,6 +3,7 @@
 #include "core/errors.hpp"
 #include "core/numfmt.hpp"
 #include "gui/error_report.hpp"
+#include "gui/fitted_ticker.hpp"
 #include "gui/plottables.hpp"
 
 #include <QFile>
@@ -17,9 +18,7 @@ namespace tovelin::gui {
 namespace {
 
 using core::format_fixed;
-using core::format_general;
 using core::with_decimal_comma;
-using core::with_true_minus;
 
 // The figures are laid out at 100 dots per inch: sizes given in points become pixels here.
 constexpr double pixels_per_point = 100.0 / 72.0;
@@ -50,24 +49,6 @@ QPen figure_pen(const QColor& colour, double width_points, double opacity = 1.0,
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 constexpr double default_font_points = 10;
-
-// A tick label through one of the program's formats.
-class FormattedTicker : public QCPAxisTicker {
-public:
-    explicit FormattedTicker(TickFormat format) : _format(format) {}
-
-protected:
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return _format(tick); }
-
-private:
-    TickFormat _format;
-};
-
-const QSharedPointer<QCPAxisTicker>& comma_ticker()
-{
-    static const QSharedPointer<QCPAxisTicker> ticker(new FormattedTicker(COMMA));
-    return ticker;
-}
 
 // A box with outward ticks and labels on the bottom and left sides, no grid.
 void style_axes(QCPAxisRect* ax)
@@ -194,18 +175,10 @@ constexpr int plot_row = 1;
 
 } // namespace
 
-const TickFormat COMMA = [](double value) {
-    return text(with_true_minus(with_decimal_comma(format_general(value, 6))));
-};
-
-const TickFormat COMMA_2DEC = [](double value) {
-    return text(with_true_minus(with_decimal_comma(format_fixed(value, 2))));
-};
-
 void _comma(QCPAxisRect* ax)
 {
-    ax->axis(QCPAxis::atBottom)->setTicker(comma_ticker());
-    ax->axis(QCPAxis::atLeft)->setTicker(comma_ticker());
+    for (QCPAxis* axis : {ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft)})
+        axis->setTicker(QSharedPointer<FittedTicker>::create(axis, COMMA));
 }
 
 QString field_title(double time_val)
@@ -243,7 +216,7 @@ ContourCanvas::ContourCanvas(QWidget* parent) : QCustomPlot(parent)
     layer(crosshair_layer)->setMode(QCPLayer::lmBuffered);
     setMouseTracking(true);
     connect(this, &QCustomPlot::mouseMove, this, &ContourCanvas::_pointer_moved);
-    connect(this, &QCustomPlot::afterLayout, this, &ContourCanvas::_fit_layout);
+    connect(this, &QCustomPlot::afterLayout, this, [this] { settle_fitted_ticks(*this, [this] { _fit_layout(); }); });
 }
 
 void ContourCanvas::set_crosshair_callback(CrosshairCallback fn) { _callback = std::move(fn); }
@@ -356,11 +329,7 @@ void ContourCanvas::_add_colour_bar(const std::vector<double>& levels, const std
     values->setTickLabels(true);
     values->setLabel(QStringLiteral("T (°C)"));
 
-    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    ticker->setSubTickCount(0);
-    for (double tick : colour_bar_ticks(levels))
-        ticker->addTick(tick, COMMA_2DEC(tick));
-    values->setTicker(ticker);
+    values->setTicker(QSharedPointer<FittedTicker>::create(values, COMMA_2DEC, levels));
 
     const QCPRange value_range(levels.front(), levels.back());
     set_ranges(bar, QCPRange(0, 1), value_range);
@@ -571,6 +540,7 @@ CenterTempCanvas::CenterTempCanvas(QWidget* parent) : QCustomPlot(parent)
     const int pad = int(std::lround(pixels(4)));
     plotLayout()->setMargins(QMargins(pad, pad, pad, pad));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(this, &QCustomPlot::afterLayout, this, [this] { settle_fitted_ticks(*this); });
 }
 
 void CenterTempCanvas::plot(const Eigen::ArrayXd& t, const Eigen::ArrayXd& Tc)

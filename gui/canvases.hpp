@@ -3,6 +3,7 @@
 // crosshair read-out (or the mesh preview), and the centre temperature over time.
 
 #include "gui/contouring.hpp"
+#include "gui/tick_labels.hpp"
 
 #include <qcustomplot.h>
 
@@ -17,15 +18,13 @@
 
 namespace tovelin::gui {
 
-// A tick-label format: the label of a tick value.
-using TickFormat = QString (*)(double value);
-
 // "%g" with six significant digits, decimal comma, true minus sign (also in the exponent).
-extern const TickFormat COMMA;
+inline constexpr TickFormat COMMA{TickFormat::Style::general, 6};
 // Two decimals, decimal comma, true minus sign.
-extern const TickFormat COMMA_2DEC;
+inline constexpr TickFormat COMMA_2DEC{TickFormat::Style::fixed, 2};
 
-// Sets COMMA as the tick-label format of the x axis, then of the y axis, of `ax`.
+// Sets COMMA as the tick-label format of the x axis, then of the y axis, of `ax`; their ticks follow
+// the axes' lengths.
 void _comma(QCPAxisRect* ax);
 
 // "Vrijeme = 12,50 s".

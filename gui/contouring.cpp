@@ -1,136 +1,17 @@
 #include "gui/contouring.hpp"
 
+#include "gui/round_values.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace tovelin::gui {
 
 namespace {
-
-// Float floor division and remainder with the remainder taking the divisor's sign, as the
-// common plotting libraries compute them when they place level values.
-std::pair<double, double> floor_divmod(double x, double step)
-{
-    double mod = std::fmod(x, step);
-    double div = (x - mod) / step;
-    if (mod != 0.0) {
-        if ((step < 0) != (mod < 0)) {
-            mod += step;
-            div -= 1.0;
-        }
-    } else {
-        mod = std::copysign(0.0, step);
-    }
-    double floordiv;
-    if (div != 0.0) {
-        floordiv = std::floor(div);
-        if (div - floordiv > 0.5)
-            floordiv += 1.0;
-    } else {
-        floordiv = std::copysign(0.0, x / step);
-    }
-    return {floordiv, mod};
-}
-
-double floor_div(double x, double step) { return floor_divmod(x, step).first; }
-
-// Widens a degenerate range so that it can be divided into levels.
-std::pair<double, double> nonsingular(double vmin, double vmax)
-{
-    constexpr double expander = 1e-13;
-    constexpr double tiny = 1e-14;
-    if (!std::isfinite(vmin) || !std::isfinite(vmax))
-        return {-expander, expander};
-    if (vmax < vmin)
-        std::swap(vmin, vmax);
-    const double maxabs = std::max(std::abs(vmin), std::abs(vmax));
-    if (maxabs < (1e6 / tiny) * std::numeric_limits<double>::min())
-        return {-expander, expander};
-    if (vmax - vmin <= maxabs * tiny) {
-        if (vmax == 0 && vmin == 0)
-            return {-expander, expander};
-        vmin -= expander * std::abs(vmin);
-        vmax += expander * std::abs(vmax);
-    }
-    return {vmin, vmax};
-}
-
-// Counts whole steps to an edge, allowing for the rounding of a large offset.
-struct EdgeInteger {
-    double step;
-    double offset;
-
-    bool close_to(double ms, double edge) const
-    {
-        double tol = 1e-10;
-        if (offset > 0) {
-            const double digits = std::log10(offset / step);
-            tol = std::min(0.4999, std::max(1e-10, std::pow(10.0, digits - 12)));
-        }
-        return std::abs(ms - edge) < tol;
-    }
-    double le(double x) const // largest n with n * step <= x
-    {
-        const auto [d, m] = floor_divmod(x, step);
-        return close_to(m / step, 1) ? d + 1 : d;
-    }
-    double ge(double x) const // smallest n with n * step >= x
-    {
-        const auto [d, m] = floor_divmod(x, step);
-        return close_to(m / step, 0) ? d : d + 1;
-    }
-};
-
-std::vector<double> raw_levels(double vmin, double vmax, int nbins)
-{
-    const double dv = std::abs(vmax - vmin);
-    const double meanv = (vmax + vmin) / 2;
-    const double offset = std::abs(meanv) / dv < 100
-                              ? 0.0
-                              : std::copysign(std::pow(10.0, floor_div(std::log10(std::abs(meanv)), 1)), meanv);
-    const double scale = std::pow(10.0, floor_div(std::log10(dv / nbins), 1));
-    const double lo = vmin - offset;
-    const double hi = vmax - offset;
-    // The mantissas of round steps, extended a decade down and one step up.
-    constexpr std::array<double, 10> mantissas{1, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10};
-    std::array<double, 2 * mantissas.size()> staircase{};
-    for (std::size_t i = 0; i + 1 < mantissas.size(); ++i)
-        staircase[i] = 0.1 * mantissas[i];
-    std::copy(mantissas.begin(), mantissas.end(), staircase.begin() + mantissas.size() - 1);
-    staircase.back() = 10 * mantissas[1];
-
-    const double raw_step = (hi - lo) / nbins;
-    std::size_t istep = staircase.size() - 1;
-    for (std::size_t i = 0; i < staircase.size(); ++i) {
-        if (staircase[i] * scale >= raw_step) {
-            istep = i;
-            break;
-        }
-    }
-    std::vector<double> levels;
-    for (std::size_t i = istep + 1; i-- > 0;) {
-        const double step = staircase[i] * scale;
-        const double best_vmin = floor_div(lo, step) * step;
-        const EdgeInteger edge{step, std::abs(offset)};
-        const double low = edge.le(lo - best_vmin);
-        const double high = edge.ge(hi - best_vmin);
-        levels.clear();
-        int shown = 0;
-        for (double n = low; n < high + 1; n += 1) {
-            const double level = n * step + best_vmin;
-            levels.push_back(level);
-            shown += level <= hi && level >= lo;
-        }
-        if (shown >= 1)
-            break;
-    }
-    for (double& level : levels)
-        level += offset;
-    return levels;
-}
 
 // The "jet" colour map as piecewise-linear channels (position, value).
 struct Breakpoint {
@@ -187,6 +68,88 @@ std::vector<Sample> samples(const Eigen::ArrayXd& nodes, int pixels, bool descen
     return result;
 }
 
+// The interpolant that bands and lines share: each cell is split into four triangles around its
+// centre, whose value is the mean of the four corners, and the field is linear on each triangle.
+struct Cell {
+    double v00, v10, v01, v11, centre;
+    Cell(double bottom_left, double bottom_right, double top_left, double top_right)
+        : v00(bottom_left), v10(bottom_right), v01(top_left), v11(top_right),
+          centre(0.25 * bottom_left + 0.25 * bottom_right + 0.25 * top_left + 0.25 * top_right)
+    {
+    }
+};
+
+// The value at (fx, fy) inside the cell, both from 0 to 1.
+double interpolate(const Cell& c, double fx, double fy)
+{
+    if (fy <= fx) {
+        if (fx + fy <= 1)
+            return c.v00 * (1 - fx - fy) + c.v10 * (fx - fy) + c.centre * (2 * fy); // bottom triangle
+        return c.v10 * (fx - fy) + c.v11 * (fx + fy - 1) + c.centre * (2 * (1 - fx)); // right
+    }
+    if (fx + fy <= 1)
+        return c.v00 * (1 - fx - fy) + c.v01 * (fy - fx) + c.centre * (2 * fx); // left
+    return c.v01 * (fy - fx) + c.v11 * (fx + fy - 1) + c.centre * (2 * (1 - fy)); // top
+}
+
+struct Vertex {
+    double x, y, v;
+};
+
+// The pieces of one level's line inside one cell, in order along each line, so that each piece starts
+// where the one before it ended. A line enters the cell through a side and leaves it through a side,
+// crossing the spokes between; the centre, a mean of the corners, is never a lone extreme, so no line
+// closes inside a cell.
+void trace_cell(const std::array<Vertex, 4>& ring, const Vertex& centre, double level, std::vector<Segment>& segments)
+{
+    using Point = std::pair<double, double>;
+    auto crossing = [level](const Vertex& a, const Vertex& b) -> Point {
+        const double t = (level - a.v) / (b.v - a.v);
+        return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    };
+    std::array<bool, 4> above{};
+    for (std::size_t k = 0; k < 4; ++k)
+        above[k] = ring[k].v > level;
+    const bool centre_above = centre.v > level;
+    // A side is taken from its lower or left node, so that the two cells that share it find the same point.
+    std::array<std::optional<Point>, 4> side, spoke;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t next = (k + 1) % 4;
+        if (above[k] != above[next])
+            side[k] = k < 2 ? crossing(ring[k], ring[next]) : crossing(ring[next], ring[k]);
+        if (above[k] != centre_above)
+            spoke[k] = crossing(ring[k], centre);
+    }
+    enum class Edge { side, low_spoke, high_spoke };
+    std::array<bool, 4> visited{};
+    for (std::size_t start = 0; start < 4; ++start) {
+        if (!side[start] || visited[start])
+            continue;
+        std::size_t t = start;
+        Edge from = Edge::side;
+        Point p0 = *side[t];
+        while (true) {
+            visited[t] = true;
+            const std::size_t next = (t + 1) % 4;
+            Edge exit;
+            if (from != Edge::side && side[t])
+                exit = Edge::side;
+            else if (from != Edge::low_spoke && spoke[t])
+                exit = Edge::low_spoke;
+            else
+                exit = Edge::high_spoke;
+            const Point p1 = exit == Edge::side ? *side[t] : exit == Edge::low_spoke ? *spoke[t] : *spoke[next];
+            if (p1 != p0) // a level through the centre alone meets a triangle in a point
+                segments.push_back({p0.first, p0.second, p1.first, p1.second});
+            if (exit == Edge::side)
+                break;
+            t = exit == Edge::high_spoke ? next : (t + 3) % 4;
+            from = exit == Edge::high_spoke ? Edge::low_spoke : Edge::high_spoke;
+            p0 = p1;
+        }
+    }
+}
+
 } // namespace
 
 FiniteRange finite_range(const double* values, Eigen::Index count)
@@ -202,8 +165,8 @@ FiniteRange finite_range(const double* values, Eigen::Index count)
 
 std::vector<double> contour_levels(double zmin, double zmax, int count)
 {
-    const auto [vmin, vmax] = nonsingular(zmin, zmax);
-    std::vector<double> levels = raw_levels(vmin, vmax, count + 1);
+    const auto [vmin, vmax] = nonsingular_range(zmin, zmax);
+    std::vector<double> levels = round_values(vmin, vmax, count + 1, 1, LEVEL_MANTISSAS);
 
     // Keep one level at or below zmin and one at or above zmax, no more.
     std::size_t first = 0;
@@ -221,10 +184,15 @@ std::vector<double> contour_levels(double zmin, double zmax, int count)
     return {levels.begin() + static_cast<std::ptrdiff_t>(first), levels.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
-std::vector<double> colour_bar_ticks(const std::vector<double>& levels)
+std::size_t colour_bar_step(std::size_t level_count)
 {
     constexpr std::size_t max_labels = 10;
-    const std::size_t step = std::max<std::size_t>(1, (levels.size() + max_labels - 1) / max_labels);
+    return std::max<std::size_t>(1, (level_count + max_labels - 1) / max_labels);
+}
+
+std::vector<double> colour_bar_ticks(const std::vector<double>& levels, std::size_t step)
+{
+    step = std::max<std::size_t>(1, step);
     auto every_step_from = [&](std::size_t offset) {
         std::vector<double> ticks;
         for (std::size_t i = offset; i < levels.size(); i += step)
@@ -240,7 +208,8 @@ std::vector<double> colour_bar_ticks(const std::vector<double>& levels)
     std::vector<double> ticks = every_step_from(0);
     for (std::size_t offset = 1; offset < step; ++offset) {
         std::vector<double> candidate = every_step_from(offset);
-        if (smallest_magnitude(candidate) < smallest_magnitude(ticks))
+        if (candidate.size() >= std::min<std::size_t>(2, ticks.size()) &&
+            smallest_magnitude(candidate) < smallest_magnitude(ticks))
             ticks = std::move(candidate);
     }
     return ticks;
@@ -284,8 +253,7 @@ void fill_banded_raster(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const 
         Argb* out = pixels + r * row_stride;
         for (int c = 0; c < width; ++c) {
             const auto [ix, fx] = columns[static_cast<std::size_t>(c)];
-            const double v = below[ix] * (1 - fx) * (1 - fy) + below[ix + 1] * fx * (1 - fy) +
-                             above[ix] * (1 - fx) * fy + above[ix + 1] * fx * fy;
+            const double v = interpolate(Cell(below[ix], below[ix + 1], above[ix], above[ix + 1]), fx, fy);
             if (!std::isfinite(v)) {
                 out[c] = 0;
                 continue;
@@ -312,6 +280,7 @@ void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
         return;
 
     // A node's class is the number of levels below it: it lies above level i exactly when i < class.
+    // A cell whose corners share one class holds no line: its centre, their mean, shares it too.
     constexpr std::uint8_t not_finite = 255;
     auto classify = [&](Eigen::Index row, std::vector<std::uint8_t>& classes) {
         const double* values = T.data() + row * nx;
@@ -326,7 +295,6 @@ void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
     std::vector<std::uint8_t> upper_classes(static_cast<std::size_t>(nx));
     classify(0, lower_classes);
 
-    enum Edge { bottom, right, top, left };
     for (Eigen::Index iy = 0; iy + 1 < ny; ++iy) {
         classify(iy + 1, upper_classes);
         const double ya = y[iy];
@@ -342,47 +310,14 @@ void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
             const std::uint8_t hi = std::max({c00, c10, c01, c11});
             if (lo == hi || hi == not_finite)
                 continue;
-            const double v00 = below[ix], v10 = below[ix + 1], v01 = above[ix], v11 = above[ix + 1];
-            const double xa = x[ix];
-            const double xb = x[ix + 1];
-            for (std::uint8_t i = lo; i < hi; ++i) {
-                const double level = inner[i];
-                auto point = [&](Edge edge) -> std::pair<double, double> {
-                    switch (edge) {
-                    case bottom: return {xa + (level - v00) / (v10 - v00) * (xb - xa), ya};
-                    case right: return {xb, ya + (level - v10) / (v11 - v10) * (yb - ya)};
-                    case top: return {xa + (level - v01) / (v11 - v01) * (xb - xa), yb};
-                    case left: return {xa, ya + (level - v00) / (v01 - v00) * (yb - ya)};
-                    }
-                    return {};
-                };
-                auto add = [&](Edge a, Edge b) {
-                    const auto [x0, y0] = point(a);
-                    const auto [x1, y1] = point(b);
-                    segments.push_back({x0, y0, x1, y1});
-                };
-                const bool b00 = i < c00, b10 = i < c10, b11 = i < c11, b01 = i < c01;
-                const int code = b00 | b10 << 1 | b11 << 2 | b01 << 3;
-                if (code == 5 || code == 10) {
-                    // Saddle: the mean of the corners decides which pair of corners the level joins.
-                    const bool centre_above = (v00 + v10 + v01 + v11) / 4 > level;
-                    if ((code == 5) == centre_above) {
-                        add(bottom, right);
-                        add(left, top);
-                    } else {
-                        add(left, bottom);
-                        add(top, right);
-                    }
-                    continue;
-                }
-                Edge crossed[2];
-                int n = 0;
-                if (b00 != b10) crossed[n++] = bottom;
-                if (b10 != b11) crossed[n++] = right;
-                if (b11 != b01) crossed[n++] = top;
-                if (b01 != b00) crossed[n++] = left;
-                add(crossed[0], crossed[1]);
-            }
+            const Cell cell(below[ix], below[ix + 1], above[ix], above[ix + 1]);
+            const double xa = x[ix], xb = x[ix + 1];
+            // The corners counter-clockwise from the bottom left, then the centre. Triangle k has the
+            // corners k and k + 1 and the centre; its side is the cell's side k, its spokes k and k + 1.
+            const std::array<Vertex, 4> ring{{{xa, ya, cell.v00}, {xb, ya, cell.v10}, {xb, yb, cell.v11}, {xa, yb, cell.v01}}};
+            const Vertex centre{0.5 * (xa + xb), 0.5 * (ya + yb), cell.centre};
+            for (std::uint8_t i = lo; i < hi; ++i)
+                trace_cell(ring, centre, inner[i], segments);
         }
         std::swap(lower_classes, upper_classes);
     }

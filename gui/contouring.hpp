@@ -1,7 +1,8 @@
 #pragma once
-// Filled contours and contour lines of a temperature field, computed without any widget:
-// round level values, a banded raster sampled by bilinear interpolation, marching-squares
-// isolines, and the "jet" colour map as the common plotting libraries define it.
+// Filled contours and contour lines of a temperature field, computed without any widget: round
+// level values, a banded raster and isolines of one piecewise-linear interpolant (every cell split
+// into four triangles around its centre, whose value is the mean of the corners), so that every line
+// lies on a band edge on any grid; and the "jet" colour map as the common plotting libraries define it.
 
 #include "core/solver.hpp"
 
@@ -28,9 +29,12 @@ FiniteRange finite_range(const double* values, Eigen::Index count);
 // [zmin, zmax]: the first level is at or below zmin, the last at or above zmax.
 std::vector<double> contour_levels(double zmin, double zmax, int count);
 
-// The levels that the colour bar labels: every n-th level for at most about ten labels, starting
-// at the offset whose labels come closest to zero.
-std::vector<double> colour_bar_ticks(const std::vector<double>& levels);
+// The colour bar labels every n-th level: at first for at most about ten labels, more sparsely
+// where the labels have no room (the ticker decides).
+std::size_t colour_bar_step(std::size_t level_count);
+// Every `step`-th level, starting at the offset whose labels come closest to zero among those that
+// give two labels or more (the first offset gives the most).
+std::vector<double> colour_bar_ticks(const std::vector<double>& levels, std::size_t step);
 
 // The "jet" colour map at a position from 0 to 1, looked up in its 256-entry table.
 Argb jet(double position);
@@ -40,7 +44,7 @@ Argb jet(double position);
 std::vector<Argb> band_colours(const std::vector<double>& levels);
 
 // Fills a width x height raster (row 0 at the top, y[last]) covering [x0, x[last]] x [y0, y[last]]:
-// each pixel centre takes the bilinear value of its cell and the colour of the band holding it
+// each pixel centre takes the interpolant's value and the colour of the band holding it
 // (band k holds levels[k] < v <= levels[k+1], the first band also v == levels[0]). Pixels whose
 // value is not finite stay transparent. `row_stride` counts pixels.
 void fill_banded_raster(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
@@ -51,9 +55,9 @@ struct Segment {
     double x0, y0, x1, y1;
 };
 
-// Marching-squares isolines of T at every level strictly inside the field's range, in data
-// coordinates, written into `segments` (cleared first; its capacity is reused). Saddle cells are
-// split by the mean of their four corners. Cells with a non-finite corner are skipped.
+// Isolines of the interpolant at every level strictly inside the field's range, one straight piece
+// per triangle that a level crosses, in data coordinates, written into `segments` (cleared first;
+// its capacity is reused). Cells with a non-finite corner are skipped, as the raster leaves them empty.
 void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
               const std::vector<double>& levels, std::vector<Segment>& segments);
 

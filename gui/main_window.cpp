@@ -86,10 +86,12 @@ MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs)
 
     _connect_signals();
     window->installEventFilter(this);
+    labelFoInfo->installEventFilter(this);
 
     for (const SideWidgets& row : BC_WIDGETS)
         _on_bc_type_changed(row.side);
     update_material();
+    _reserve_stability_height();
     for (const FieldLimit& row : FIELD_LIMITS)
         _mark_field(row.name);
     canvas_center->plot(core::Vector(), core::Vector());
@@ -104,6 +106,7 @@ MainWindow::~MainWindow()
     // The form is torn down after the bindings: its last events and signals (a focused field's
     // editingFinished as the window hides) must reach none of the handlers.
     window->removeEventFilter(this);
+    labelFoInfo->removeEventFilter(this);
     for (const QString& name : form.names())
         disconnect(form.object(name), nullptr, this, nullptr);
 }
@@ -148,6 +151,8 @@ bool MainWindow::eventFilter(QObject* obj, QEvent* event)
 {
     if (obj == window.get() && event->type() == QEvent::Close)
         _guarded([&] { shutdown(); });
+    if (obj == labelFoInfo && event->type() == QEvent::Resize)
+        _guarded([&] { _reserve_stability_height(); });
     return false;
 }
 

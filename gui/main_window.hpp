@@ -145,6 +145,7 @@ public:
     void _update_alpha();
     core::Record collect_params() const;
     void _update_fourier();
+    void _reserve_stability_height();
     void _on_params_changed();
     void _refresh_mesh_preview();
     void _plot_result();

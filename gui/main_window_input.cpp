@@ -44,18 +44,26 @@ const SideWidgets& side_widgets(std::string_view side)
     return *row;
 }
 
+// The stability label: the head, the Fourier number and one of the tails, or the rejected text.
+constexpr std::string_view stability_head = "Stabilnost: Fo = ";
+constexpr const char* explicit_tail = "  (Fo ≤ 0,50)";
+constexpr const char* slow_damping_tail =
+    " — stabilno, ali CN pri Fo > 1 sporo prigušuje oscilacije (za stacionarno: implicitna)";
+constexpr const char* stable_tail = " — bezuslovno stabilno";
+constexpr const char* rejected_stability = "Stabilnost: Fo = ---  (provjerite ulazne podatke)";
+
 const char* stability_tail(std::string_view method, const core::StabilityReport& report, const char*& state)
 {
     if (method == "explicit") {
         state = report.stable ? "ok" : "bad";
-        return "  (Fo ≤ 0,50)";
+        return explicit_tail;
     }
     if (method == "crank_nicolson" && report.Fo > CN_FO_WARN) {
         state = "warn";
-        return " — stabilno, ali CN pri Fo > 1 sporo prigušuje oscilacije (za stacionarno: implicitna)";
+        return slow_damping_tail;
     }
     state = "ok";
-    return " — bezuslovno stabilno";
+    return stable_tail;
 }
 
 } // namespace
@@ -201,7 +209,7 @@ void MainWindow::_update_fourier()
     } catch (const core::ZeroDivisionError&) {
     }
     if (!report) {
-        labelFoInfo->setText(QStringLiteral("Stabilnost: Fo = ---  (provjerite ulazne podatke)"));
+        labelFoInfo->setText(QString::fromUtf8(rejected_stability));
         _set_state(labelFoInfo, "bad");
         return;
     }
@@ -209,8 +217,30 @@ void MainWindow::_update_fourier()
     const std::string_view method = METHOD_KEYS.at(comboMethod->currentIndex());
     const char* state = "ok";
     const char* tail = stability_tail(method, *report, state);
-    labelFoInfo->setText(QString::fromStdString("Stabilnost: Fo = " + fo + tail));
+    labelFoInfo->setText(QString::fromStdString(std::string(stability_head) + fo + tail));
     _set_state(labelFoInfo, state);
+}
+
+void MainWindow::_reserve_stability_height()
+{
+    // The label keeps the height of its longest text at its width, so that the form below it does
+    // not move as the text changes; a Fourier number of five integer digits stands for the widest.
+    // A twin of the label, styled alike, measures each text as the label itself would.
+    QLabel twin;
+    twin.setObjectName(labelFoInfo->objectName());
+    twin.setFont(labelFoInfo->font());
+    twin.setAlignment(labelFoInfo->alignment());
+    twin.setWordWrap(true);
+    twin.ensurePolished();
+    int tallest = 0;
+    auto measure = [&](const QString& text) {
+        twin.setText(text);
+        tallest = std::max(tallest, twin.heightForWidth(labelFoInfo->width()));
+    };
+    measure(QString::fromUtf8(rejected_stability));
+    for (const char* tail : {explicit_tail, slow_damping_tail, stable_tail})
+        measure(QString::fromUtf8(std::string(stability_head) + "99999,99999" + tail));
+    labelFoInfo->setMinimumHeight(tallest);
 }
 
 void MainWindow::_on_params_changed()

@@ -88,11 +88,41 @@ void SegmentsPlottable::draw(QCPPainter* painter)
     QCPAxis* value_axis = valueAxis();
     if (!key_axis || !value_axis || _segments.empty())
         return;
-    _pixel_lines.resize(static_cast<qsizetype>(_segments.size()));
-    QLineF* out = _pixel_lines.data();
-    for (const Segment& s : _segments)
-        *out++ = QLineF(key_axis->coordToPixel(s.x0), value_axis->coordToPixel(s.y0), key_axis->coordToPixel(s.x1),
-                        value_axis->coordToPixel(s.y1));
+    // A piece that starts where the one before it ended continues its line. Along a line, the points
+    // closer than half a device pixel to the last one drawn are passed over: a fine grid's many tiny
+    // pieces then cost no more than the pixels they cross, and nothing moves by half a pixel or more.
+    const double device_scale = std::abs(painter->transform().m11()) * painter->device()->devicePixelRatioF();
+    const double min_step = 0.5 / std::max(device_scale, 1e-9);
+    const double min_step2 = min_step * min_step;
+    // Both axes are linear: a pixel is an offset plus a scale times the coordinate.
+    const double x_offset = key_axis->coordToPixel(0), x_scale = key_axis->coordToPixel(1) - x_offset;
+    const double y_offset = value_axis->coordToPixel(0), y_scale = value_axis->coordToPixel(1) - y_offset;
+    auto pixel = [&](double x, double y) { return QPointF(x_offset + x_scale * x, y_offset + y_scale * y); };
+    _pixel_lines.clear();
+    QPointF anchor, pending;
+    bool has_pending = false;
+    const Segment* previous = nullptr;
+    for (const Segment& s : _segments) {
+        if (!previous || s.x0 != previous->x1 || s.y0 != previous->y1) {
+            if (has_pending)
+                _pixel_lines.push_back(QLineF(anchor, pending));
+            anchor = pixel(s.x0, s.y0);
+            has_pending = false;
+        }
+        const QPointF end = pixel(s.x1, s.y1);
+        const QPointF step = end - anchor;
+        if (step.x() * step.x() + step.y() * step.y() >= min_step2) {
+            _pixel_lines.push_back(QLineF(anchor, end));
+            anchor = end;
+            has_pending = false;
+        } else {
+            pending = end;
+            has_pending = true;
+        }
+        previous = &s;
+    }
+    if (has_pending)
+        _pixel_lines.push_back(QLineF(anchor, pending));
     applyDefaultAntialiasingHint(painter);
     painter->setPen(mPen);
     painter->drawLines(_pixel_lines);

@@ -37,7 +37,8 @@ private:
     QImage _image;
 };
 
-// Unconnected straight segments in data coordinates, all with the plottable's pen.
+// Straight segments in data coordinates, all with the plottable's pen. A segment that starts where
+// the one before it ended continues its line, which is drawn without its sub-pixel detail.
 class SegmentsPlottable : public QCPAbstractPlottable {
     Q_OBJECT
 public:

@@ -70,10 +70,14 @@ TEST(ColourBarTicks, EveryThirdLevelClosestToZero)
     std::vector<double> levels;
     for (int i = 0; i <= 20; ++i)
         levels.push_back(-5 + 2.5 * i);
-    EXPECT_EQ(colour_bar_ticks(levels), (std::vector<double>{0, 7.5, 15, 22.5, 30, 37.5, 45}));
+    EXPECT_EQ(colour_bar_step(levels.size()), 3u);
+    EXPECT_EQ(colour_bar_ticks(levels, 3), (std::vector<double>{0, 7.5, 15, 22.5, 30, 37.5, 45}));
     levels.erase(levels.begin()); // 20 levels -2.5 .. 45: every second one
-    EXPECT_EQ(colour_bar_ticks(levels), (std::vector<double>{0, 5, 10, 15, 20, 25, 30, 35, 40, 45}));
-    EXPECT_EQ(colour_bar_ticks({1, 2, 3}), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(colour_bar_step(levels.size()), 2u);
+    EXPECT_EQ(colour_bar_ticks(levels, 2), (std::vector<double>{0, 5, 10, 15, 20, 25, 30, 35, 40, 45}));
+    EXPECT_EQ(colour_bar_ticks(levels, 19), (std::vector<double>{-2.5, 45})); // two labels: only the ends
+    EXPECT_EQ(colour_bar_step(3), 1u);
+    EXPECT_EQ(colour_bar_ticks({1, 2, 3}, 1), (std::vector<double>{1, 2, 3}));
 }
 
 TEST(Jet, MatchesTheCommonTable)
@@ -132,76 +136,95 @@ TEST(BandedRaster, RowsRunFromTheTopAndNonFiniteStaysTransparent)
     EXPECT_EQ(pixels[7], 0u);   // bottom right cell touches the NaN node
 }
 
-TEST(Isolines, CrossingPointsOnATinyField)
+namespace {
+
+double length(const Segment& s) { return std::hypot(s.x1 - s.x0, s.y1 - s.y0); }
+
+double total_length(const std::vector<Segment>& segments)
 {
-    // Two cells; level 1 crosses the left cell's edges at known points, level 3 the right cell's.
+    double sum = 0;
+    for (const Segment& s : segments)
+        sum += length(s);
+    return sum;
+}
+
+// How many of `pieces` the segment `path` crosses.
+int crossings(const Segment& path, const std::vector<Segment>& pieces)
+{
+    auto orientation = [](double ax, double ay, double bx, double by, double cx, double cy) {
+        const double cross = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        return (cross > 0) - (cross < 0);
+    };
+    int count = 0;
+    for (const Segment& s : pieces) {
+        const int o1 = orientation(path.x0, path.y0, path.x1, path.y1, s.x0, s.y0);
+        const int o2 = orientation(path.x0, path.y0, path.x1, path.y1, s.x1, s.y1);
+        const int o3 = orientation(s.x0, s.y0, s.x1, s.y1, path.x0, path.y0);
+        const int o4 = orientation(s.x0, s.y0, s.x1, s.y1, path.x1, path.y1);
+        count += o1 * o2 < 0 && o3 * o4 < 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(Isolines, FollowALinearFieldExactly)
+{
+    // A field linear in x and y is its own interpolant: the lines are the straight level lines.
     const Eigen::ArrayXd x = nodes({0, 1, 2});
     const Eigen::ArrayXd y = nodes({0, 2});
     Field T(2, 3);
     T << 0, 2, 4, 0, 2, 4;
     std::vector<Segment> segments;
     isolines(x, y, T, {0, 1, 3, 4}, segments); // 0 and 4 lie on the range's ends: no line
-    ASSERT_EQ(segments.size(), 2u);
     for (const Segment& s : segments) {
-        EXPECT_DOUBLE_EQ(s.x0, s.x1);          // vertical lines
-        EXPECT_DOUBLE_EQ(std::min(s.y0, s.y1), 0.0);
-        EXPECT_DOUBLE_EQ(std::max(s.y0, s.y1), 2.0);
+        EXPECT_DOUBLE_EQ(s.x0, s.x1); // vertical, at x = 0.5 or x = 1.5
+        EXPECT_TRUE(s.x0 == 0.5 || s.x0 == 1.5) << s.x0;
+        EXPECT_GT(length(s), 0);
     }
-    EXPECT_DOUBLE_EQ(segments[0].x0, 0.5);
-    EXPECT_DOUBLE_EQ(segments[1].x0, 1.5);
-}
+    EXPECT_NEAR(total_length(segments), 2 * 2.0, 1e-12); // both lines across the whole height
 
-TEST(Isolines, DiagonalCrossing)
-{
-    const Eigen::ArrayXd x = nodes({0, 1});
-    const Eigen::ArrayXd y = nodes({0, 1});
-    Field T(2, 2);
-    T << 0, 1, 1, 2; // level 0.5 cuts off the bottom-left corner at (0.5, 0) and (0, 0.5)
-    std::vector<Segment> segments;
-    isolines(x, y, T, {0.5}, segments);
-    ASSERT_EQ(segments.size(), 1u);
-    const Segment& s = segments[0];
-    EXPECT_DOUBLE_EQ(s.x0, 0.5);
-    EXPECT_DOUBLE_EQ(s.y0, 0.0);
-    EXPECT_DOUBLE_EQ(s.x1, 0.0);
-    EXPECT_DOUBLE_EQ(s.y1, 0.5);
+    const Eigen::ArrayXd unit = nodes({0, 1});
+    Field diagonal(2, 2);
+    diagonal << 0, 1, 1, 2; // T = x + y: level 0.5 cuts off the bottom-left corner
+    isolines(unit, unit, diagonal, {0.5}, segments);
+    ASSERT_FALSE(segments.empty());
+    for (const Segment& s : segments) {
+        EXPECT_NEAR(s.x0 + s.y0, 0.5, 1e-15);
+        EXPECT_NEAR(s.x1 + s.y1, 0.5, 1e-15);
+    }
+    EXPECT_NEAR(total_length(segments), std::sqrt(0.5), 1e-15);
 }
 
 TEST(Isolines, SaddleCellsFollowTheCornerMean)
 {
-    const Eigen::ArrayXd x = nodes({0, 1});
-    const Eigen::ArrayXd y = nodes({0, 1});
-    auto pairs = [&](double bl, double br, double tl, double tr) {
+    // The cell's centre takes the mean of its corners: above the level, the centre joins the two high
+    // corners and the lines cut off the low ones (each line inside one half of the cell along the
+    // diagonal through the high corners); below it, they cut off the high ones.
+    const Eigen::ArrayXd unit = nodes({0, 1});
+    struct Case {
+        double bl, br, tl, tr;
+        bool split_by_rising_diagonal; // x = y, else x + y = 1
+    };
+    for (const Case& c : {Case{2, 0, 0, 2.5, true}, Case{1.5, 0, 0, 1.5, false}, Case{0, 2, 2.5, 0, false},
+                          Case{0, 1.5, 1.5, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.bl << " " << c.br << " " << c.tl << " " << c.tr);
         Field T(2, 2);
-        T << bl, br, tl, tr;
+        T << c.bl, c.br, c.tl, c.tr;
         std::vector<Segment> segments;
-        isolines(x, y, T, {1}, segments);
-        return segments;
-    };
-    auto cuts_corner = [](const Segment& s, double cx, double cy) {
-        // Both ends lie on the two edges that meet at the corner (cx, cy).
-        return (s.x0 == cx || s.y0 == cy) && (s.x1 == cx || s.y1 == cy) && !(s.x0 == s.x1 && s.y0 == s.y1);
-    };
-    {
-        // High corners bottom-left and top-right, mean above the level: the low corners are cut off.
-        const auto s = pairs(2, 0, 0, 2.5);
-        ASSERT_EQ(s.size(), 2u);
-        EXPECT_TRUE(cuts_corner(s[0], 1, 0)); // bottom-right
-        EXPECT_TRUE(cuts_corner(s[1], 0, 1)); // top-left
-    }
-    {
-        // Same corners, mean below the level: the high corners are cut off.
-        const auto s = pairs(1.5, 0, 0, 1.5);
-        ASSERT_EQ(s.size(), 2u);
-        EXPECT_TRUE(cuts_corner(s[0], 0, 0));
-        EXPECT_TRUE(cuts_corner(s[1], 1, 1));
-    }
-    {
-        // High corners bottom-right and top-left, mean above: the low corners bottom-left and top-right go.
-        const auto s = pairs(0, 2, 2.5, 0);
-        ASSERT_EQ(s.size(), 2u);
-        EXPECT_TRUE(cuts_corner(s[0], 0, 0));
-        EXPECT_TRUE(cuts_corner(s[1], 1, 1));
+        isolines(unit, unit, T, {1}, segments);
+        auto side = [&](double px, double py) {
+            const double d = c.split_by_rising_diagonal ? px - py : px + py - 1;
+            return d > 1e-12 ? 1 : d < -1e-12 ? -1 : 0;
+        };
+        int first_half = 0, second_half = 0;
+        for (const Segment& s : segments) {
+            const int a = side(s.x0, s.y0), b = side(s.x1, s.y1);
+            EXPECT_GE(a * b, 0) << "a line crosses the diagonal";
+            (a + b > 0 ? first_half : second_half) += 1;
+        }
+        EXPECT_GT(first_half, 0);
+        EXPECT_GT(second_half, 0);
     }
 }
 
@@ -213,6 +236,132 @@ TEST(Isolines, SkipsCellsWithNonFiniteCornersAndReusesTheOutput)
     T << 0, 2, std::numeric_limits<double>::infinity(), 0, 2, 4;
     std::vector<Segment> segments(5, Segment{9, 9, 9, 9});
     isolines(x, y, T, {1, 3}, segments);
-    ASSERT_EQ(segments.size(), 1u); // only level 1 in the left cell
-    EXPECT_DOUBLE_EQ(segments[0].x0, 0.5);
+    ASSERT_FALSE(segments.empty()); // only level 1 in the left cell
+    for (const Segment& s : segments) {
+        EXPECT_DOUBLE_EQ(s.x0, 0.5);
+        EXPECT_DOUBLE_EQ(s.x1, 0.5);
+    }
+    EXPECT_NEAR(total_length(segments), 1.0, 1e-15);
+}
+
+namespace {
+
+// Draws the bands of T into a width x height raster as the contour canvas does (each band's colour
+// is its index + 1) and the isolines of every level, and checks that the two agree: across every
+// line the band changes from below its level to above it, and every change of band between two
+// neighbouring pixels has a line of each level between the two bands passing between them.
+void expect_lines_on_band_edges(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T, int width,
+                                int height)
+{
+    const std::vector<double> levels = contour_levels(T.minCoeff(), T.maxCoeff(), 20);
+    std::vector<Argb> band_ids(levels.size() - 1);
+    for (std::size_t k = 0; k < band_ids.size(); ++k)
+        band_ids[k] = Argb(k + 1);
+    std::vector<Argb> raster(std::size_t(width) * height);
+    fill_banded_raster(x, y, T, levels, band_ids, width, height, raster.data(), width);
+    auto band_at = [&](double px, double py) -> int { // pixel coordinates; -1 outside
+        const int c = int(std::floor(px)), r = int(std::floor(py));
+        if (c < 0 || r < 0 || c >= width || r >= height)
+            return -1;
+        return int(raster[std::size_t(r) * width + c]) - 1;
+    };
+    const double x0 = x[0], x1 = x[x.size() - 1], y0 = y[0], y1 = y[y.size() - 1];
+    auto to_pixels = [&](double dx, double dy) {
+        return std::pair{(dx - x0) / (x1 - x0) * width, (y1 - dy) / (y1 - y0) * height};
+    };
+
+    // The pieces of each level's line, in pixels.
+    std::vector<std::vector<Segment>> lines(levels.size());
+    std::vector<Segment> segments;
+    int checked = 0;
+    for (std::size_t m = 1; m + 1 < levels.size(); ++m) {
+        isolines(x, y, T, {levels[m]}, segments);
+        for (const Segment& s : segments) {
+            const auto [ax, ay] = to_pixels(s.x0, s.y0);
+            const auto [bx, by] = to_pixels(s.x1, s.y1);
+            lines[m].push_back({ax, ay, bx, by});
+        }
+        // Across the line: the pixel centres a pixel away on either side hold the band below the
+        // level and the band above it (level m separates bands m - 1 and m), wherever the path between
+        // them crosses this level's line once (a sliver of a band thinner than a pixel shows in no pixel).
+        for (const Segment& p : lines[m]) {
+            const double len = length(p);
+            if (len < 6)
+                continue;
+            const double nx = -(p.y1 - p.y0) / len, ny = (p.x1 - p.x0) / len;
+            for (double t = 2 / len; t < 1 - 2 / len; t += 1 / len) {
+                const double px = p.x0 + t * (p.x1 - p.x0), py = p.y0 + t * (p.y1 - p.y0);
+                const Segment path{std::floor(px + nx) + 0.5, std::floor(py + ny) + 0.5, std::floor(px - nx) + 0.5,
+                                   std::floor(py - ny) + 0.5};
+                const int a = band_at(path.x0, path.y0), b = band_at(path.x1, path.y1);
+                if (a < 0 || b < 0 || crossings(path, lines[m]) % 2 == 0)
+                    continue;
+                ++checked;
+                ASSERT_TRUE(std::min(a, b) <= int(m) - 1 && std::max(a, b) >= int(m))
+                    << "level " << levels[m] << " at pixel (" << px << ", " << py << "): bands " << a << " and " << b;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+
+    // Every change of band between neighbouring pixel centres is crossed by a line of each level in
+    // between, which passes within half a pixel of their midpoint.
+    auto distance = [](const Segment& s, double px, double py) {
+        const double vx = s.x1 - s.x0, vy = s.y1 - s.y0;
+        const double len2 = vx * vx + vy * vy;
+        const double t = len2 > 0 ? std::clamp(((px - s.x0) * vx + (py - s.y0) * vy) / len2, 0.0, 1.0) : 0.0;
+        return std::hypot(s.x0 + t * vx - px, s.y0 + t * vy - py);
+    };
+    int edges = 0;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                const int a = band_at(c + 0.5, r + 0.5), b = band_at(c + dc + 0.5, r + dr + 0.5);
+                if (a < 0 || b < 0 || a == b)
+                    continue;
+                ++edges;
+                const double mx = c + 0.5 + 0.5 * dc, my = r + 0.5 + 0.5 * dr;
+                for (int m = std::min(a, b) + 1; m <= std::max(a, b); ++m) {
+                    double nearest = std::numeric_limits<double>::infinity();
+                    for (const Segment& s : lines[std::size_t(m)])
+                        nearest = std::min(nearest, distance(s, mx, my));
+                    ASSERT_LE(nearest, 0.5 + 1e-6) << "band edge at pixel (" << mx << ", " << my << ") of level "
+                                                   << levels[std::size_t(m)] << " has no line";
+                }
+            }
+    EXPECT_GT(edges, 0);
+}
+
+} // namespace
+
+TEST(BandsAndLines, AgreeOnCoarseFields)
+{
+    const Eigen::ArrayXd three = nodes({0, 0.25, 0.5});
+    Field saddle(3, 3); // every cell a saddle: diagonal corners high
+    saddle << 100, 0, 90, 10, 80, 0, 100, 20, 100;
+    expect_lines_on_band_edges(three, three, saddle, 240, 240);
+
+    Field smooth_saddle(3, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            smooth_saddle(j, i) = 50 + 400 * (three[i] - 0.25) * (three[j] - 0.2);
+    expect_lines_on_band_edges(three, three, smooth_saddle, 240, 240);
+
+    // A real run on a 4 x 4 plate: default sides, Crank-Nicolson, 20 s.
+    tovelin::core::Record params = tovelin::core::default_params();
+    params["Lx"] = params["Ly"] = 0.75;
+    params["dx"] = params["dy"] = 0.25;
+    params["t_end"] = 20.0;
+    const tovelin::core::FinalResult run = tovelin::core::run(params);
+    ASSERT_EQ(run.T.rows(), 4);
+    ASSERT_EQ(run.T.cols(), 4);
+    expect_lines_on_band_edges(run.x, run.y, run.T, 300, 300);
+
+    // Elongated cells of a bar, 1 m x 0.1 m on 11 x 3 nodes.
+    const Eigen::ArrayXd bar_x = Eigen::ArrayXd::LinSpaced(11, 0, 1), bar_y = nodes({0, 0.05, 0.1});
+    Field bar(3, 11);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 11; ++i)
+            bar(j, i) = 20 + 30 * std::sin(7 * bar_x[i]) * std::cos(20 * bar_y[j]) + (i % 2) * (j == 1) * 15;
+    expect_lines_on_band_edges(bar_x, bar_y, bar, 600, 60);
 }

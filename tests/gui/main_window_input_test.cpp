@@ -1,8 +1,14 @@
 #include "main_window_fixture.hpp"
 
+#include "gui/paths.hpp"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
+
+#include <optional>
 
 namespace tovelin::gui::testing {
 namespace {
@@ -147,6 +153,32 @@ TEST_F(StabilityLabel, ShowsTheFourTextsWithTheirStates)
         EXPECT_EQ(mw->labelFoInfo->text().toStdString(), c.text);
         EXPECT_EQ(state_of(mw->labelFoInfo), c.state);
     }
+}
+
+TEST_F(StabilityLabel, TheFormBelowStaysWhereItIsWhateverTheText)
+{
+    QFile style_sheet(join_path(RESOURCES_DIR(), "style.qss"));
+    ASSERT_TRUE(style_sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(style_sheet.readAll()));
+    set("editTotalTime", QStringLiteral("100000"));
+    const QWidget* boundary = mw->window->findChild<QWidget*>(QStringLiteral("groupBoundary"));
+    ASSERT_NE(boundary, nullptr);
+    mw->show();
+    for (const QSize size : {mw->window->minimumSize(), QSize(1280, 800), QSize(1920, 1080)}) {
+        mw->window->resize(size);
+        std::optional<int> top;
+        // Short and long texts, the warning with a five-digit Fourier number among them.
+        for (const auto& [method, dt] : {std::pair{1, "0.5"}, {1, "1.5"}, {0, "0.7"}, {1, "99999.5"}, {2, "0"}, {1, "2"}}) {
+            SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height() << ", dt " << dt);
+            show(method, dt);
+            process_for(20);
+            if (!top)
+                top = boundary->geometry().top();
+            EXPECT_EQ(boundary->geometry().top(), *top) << mw->labelFoInfo->text().toStdString();
+            EXPECT_GE(mw->labelFoInfo->height(), mw->labelFoInfo->heightForWidth(mw->labelFoInfo->width()));
+        }
+    }
+    qApp->setStyleSheet({});
 }
 
 TEST_F(MainWindowTest, BurstOfEditsGivesOneRefreshAfterTheTimer)

@@ -1,0 +1,45 @@
+#pragma once
+// Axis ticks chosen from the axis's length and the size of their labels, as the automatic locators
+// of the common plotting libraries do, and then checked: no two labels of one axis overlap or touch.
+
+#include "gui/tick_labels.hpp"
+
+#include <qcustomplot.h>
+
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+namespace tovelin::gui {
+
+// Whether labels centred at `positions` (pixels, in axis order) and `extents` long along the axis
+// keep at least `gap` pixels between neighbours.
+bool labels_fit(const std::vector<double>& positions, const std::vector<double>& extents, double gap);
+
+class FittedTicker : public QCPAxisTicker {
+public:
+    // Round values, 1, 2, 2.5 or 5 times a power of ten apart.
+    FittedTicker(QCPAxis* axis, TickFormat format);
+    // Every n-th of the contour levels, n as small as the labels allow.
+    FittedTicker(QCPAxis* axis, TickFormat format, std::vector<double> levels);
+
+    // The axis length in pixels that the current ticks were chosen for; -1 before the first choice.
+    int fitted_length() const { return _fitted_length; }
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+
+private:
+    QPointer<QCPAxis> _axis;
+    TickFormat _format;
+    std::vector<double> _levels; // empty for round values
+    int _fitted_length = -1;
+};
+
+// Lays `plot` out again until every axis with a FittedTicker has its ticks chosen for its final
+// length: labels change the margins and the margins the lengths. `place` is the plot's own placement
+// after its layout grid, if any. Connected to QCustomPlot::afterLayout.
+void settle_fitted_ticks(QCustomPlot& plot, const std::function<void()>& place = {});
+
+} // namespace tovelin::gui
