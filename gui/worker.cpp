@@ -70,6 +70,11 @@ void SimulationWorker::snapshot_consumed()
     _snapshot_pending.store(false);
 }
 
+const core::SolverState& SimulationWorker::state() const
+{
+    return _state;
+}
+
 void SimulationWorker::run()
 {
     // An error ends the run without `completed`; caught here only so that it cannot std::terminate the process.
@@ -78,6 +83,8 @@ void SimulationWorker::run()
     } catch (...) {
         report_current_exception("The simulation thread ended by an error");
     }
+    // The window keeps this worker until the next run: without its state it holds only the flags.
+    _state = core::SolverState();
 }
 
 void SimulationWorker::run_simulation()

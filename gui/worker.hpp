@@ -34,6 +34,9 @@ public:
     bool stop_requested() const;
     void request_stop();
     void snapshot_consumed();
+    // The run's solver state; read it only while the thread does not run. Empty once the thread
+    // body has ended: the final result is an independent copy, so the field and the factors go.
+    const core::SolverState& state() const;
 
 signals:
     void progress(tovelin::core::StepReport report);
