@@ -82,9 +82,8 @@ void SimulationWorker::run()
         run_simulation();
     } catch (...) {
         report_current_exception("The simulation thread ended by an error");
+        _state = core::SolverState(); // the run is over all the same
     }
-    // The window keeps this worker until the next run: without its state it holds only the flags.
-    _state = core::SolverState();
 }
 
 void SimulationWorker::run_simulation()
@@ -111,6 +110,9 @@ void SimulationWorker::run_simulation()
 
     core::FinalResult result{core::snapshot(_state), report, std::nullopt};
     result.stopped = _stop_requested.load();
+    // The result is an independent copy, so the field and the factors go now, in this thread: the
+    // window keeps this worker until the next run and waits for its thread right after `completed`.
+    _state = core::SolverState();
     emit completed(result);
 }
 

@@ -35,7 +35,8 @@ public:
     void request_stop();
     void snapshot_consumed();
     // The run's solver state; read it only while the thread does not run. Empty once the thread
-    // body has ended: the final result is an independent copy, so the field and the factors go.
+    // body has ended: released just before `completed` (the final result is an independent copy),
+    // or after the error that ended the thread body.
     const core::SolverState& state() const;
 
 signals:
