@@ -142,7 +142,8 @@ Record generated_record(std::mt19937& random)
             {999.0, 1.0, 499.0, 1.0}, {1000.0, 1.0, 499.0, 1.0}, {0.999, 0.001, 0.499, 0.001},
             {0.706, 0.001, 0.706, 0.001}, {1.0, 4e-9, 1.0, 0.1}, {1.0, 1e-11, 1e-11, 1.0},
         };
-        const auto& sizes = limit_grids[std::uniform_int_distribution<std::size_t>(0, std::size(limit_grids) - 1)(random)];
+        std::uniform_int_distribution<std::size_t> which(0, std::size(limit_grids) - 1);
+        const auto& sizes = limit_grids[which(random)];
         params["Lx"] = sizes.Lx;
         params["dx"] = sizes.dx;
         params["Ly"] = sizes.Ly;

@@ -120,7 +120,7 @@ TEST(ValidateParams, InvalidUtf8InAnyValueGivesTheCheckOwnMessage)
         {with({{"material", "\xC4"}}), "Nepoznat materijal: '\\xc4'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(validation_message(c.params), c.message) << c.params.dump(-1, ' ', false, Record::error_handler_t::replace);
+        EXPECT_EQ(validation_message(c.params), c.message) << printable_value(c.params);
     try {
         validate_params(with({{"Lx", bad_text}}));
         FAIL();
