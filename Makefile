@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run clean
+.PHONY: deps configure build test sanitize run clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -15,6 +15,15 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Every suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of
+# its own; by hand only (CI runs `make test`). Any report fails the test it comes from.
+SANITIZERS = -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVELIN_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZERS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZERS)"
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 run: build
 	$(BUILD_DIR)/bin/tovelin

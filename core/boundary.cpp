@@ -25,17 +25,16 @@ struct EdgeRule {
 
     static EdgeRule of(const Record& bc, double k, double d)
     {
+        const EdgeCondition condition = _edge_condition(bc);
         EdgeRule rule;
-        const std::string& kind = bc.at("kind").get_ref<const std::string&>();
-        if (kind == "dirichlet") {
+        if (condition.fixed) {
             rule.fixed = true;
-            rule.T = bc.at("T").get<double>();
+            rule.T = condition.T;
             return rule;
         }
         rule.c = k / (2.0 * d);
-        const double h = kind == "convection" ? bc.at("h").get<double>() : 0.0;
-        rule.h_T_inf = h * bc.at("T_inf").get<double>();
-        rule.denominator = 3.0 * rule.c + h;
+        rule.h_T_inf = condition.h * condition.T_inf;
+        rule.denominator = 3.0 * rule.c + condition.h;
         return rule;
     }
 
@@ -48,13 +47,12 @@ struct EdgeRule {
 
 double conductivity(const SolverState& state)
 {
-    return state.params->at("props").at("k").get<double>();
+    return _number(at_key(*state.params, "props"), "k");
 }
 
 EdgeRule side_rule(const SolverState& state, std::string_view side, double k)
 {
-    const Record& bc = state.params->at("bc").at(std::string(side));
-    return EdgeRule::of(bc, k, _side_step(state, side));
+    return EdgeRule::of(at_key(at_key(*state.params, "bc"), side), k, _side_step(state, side));
 }
 
 std::atomic<int> max_threads{0};
@@ -67,7 +65,7 @@ constexpr int default_thread_cap = 8;
 Field explicit_update(const SolverState& state)
 {
     const Record& p = *state.params;
-    const double a = p.at("props").at("alpha").get<double>() * p.at("dt").get<double>();
+    const double a = _number(at_key(p, "props"), "alpha") * _number(p, "dt");
     const double dx2 = state.dx * state.dx;
     const double dy2 = state.dy * state.dy;
     const long long nx = state.nx;
@@ -164,6 +162,15 @@ double _side_step(const SolverState& state, std::string_view side)
     return side == "top" || side == "bottom" ? state.dy : state.dx;
 }
 
+EdgeCondition _edge_condition(const Record& bc)
+{
+    const Record& kind = at_key(bc, "kind");
+    if (kind == "dirichlet")
+        return {true, _number(bc, "T"), 0.0, 0.0};
+    const double h = kind == "convection" ? _number(bc, "h") : 0.0;
+    return {false, 0.0, h, _number(bc, "T_inf")};
+}
+
 double _boundary_value(const Record& bc, double k, double d, double T1, double T2)
 {
     return EdgeRule::of(bc, k, d)(T1, T2);
@@ -213,7 +220,7 @@ void _apply_corners(const SolverState& state, Field& T)
 
 Field _step(const SolverState& state)
 {
-    if (state.params->at("method") == "explicit")
+    if (at_key(*state.params, "method") == "explicit")
         return explicit_update(state);
     return theta_update(state);
 }

@@ -165,6 +165,9 @@ std::string coordinates_path(const std::string& path)
 
 ExportAnswer export_temperature_csv(const ExportRequest& data)
 {
+    // The system reads a path only up to a NUL byte: both files would land under the cut name.
+    if (data.path.find('\0') != std::string::npos)
+        throw FileSystemError(std::generic_category().message(EINVAL), data.path);
     write_temperatures(data.path, data.result.T);
     ExportAnswer answer{data.path, coordinates_path(data.path)};
     write_coordinates(answer.coords_path, data.result.x, data.result.y);

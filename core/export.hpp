@@ -21,7 +21,8 @@ struct ExportAnswer {
 std::string coordinates_path(const std::string& path);
 
 // Writes the temperature file, then the coordinates file. Throws FileSystemError with the system's
-// message and the path that failed; a failed temperature file leaves the coordinates file untouched.
+// message and the path that failed; a failed temperature file leaves the coordinates file untouched,
+// and a path holding a NUL byte is refused (as an invalid argument) before anything is written.
 ExportAnswer export_temperature_csv(const ExportRequest& data);
 
 } // namespace tovelin::core

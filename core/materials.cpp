@@ -8,14 +8,6 @@ namespace tovelin::core {
 
 namespace {
 
-double required_number(const Record& data, const char* key)
-{
-    const auto found = data.find(key);
-    if (found == data.end())
-        throw LookupError(std::string("Nedostaje ključ '") + key + "'");
-    return to_double(*found);
-}
-
 const MaterialRow* find_material(const Record& name)
 {
     if (!name.is_string())
@@ -47,9 +39,9 @@ MaterialProps material_properties(const Record& data)
         cp = row->cp;
         k = row->k;
     } else {
-        rho = required_number(data, "rho");
-        cp = required_number(data, "cp");
-        k = required_number(data, "k");
+        rho = to_double(at_key(data, "rho"));
+        cp = to_double(at_key(data, "cp"));
+        k = to_double(at_key(data, "k"));
     }
 
     if (rho <= 0 || cp <= 0 || k <= 0)

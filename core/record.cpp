@@ -18,6 +18,54 @@ void append_hex_escape(std::string& out, unsigned value)
     out += digits[value & 0xF];
 }
 
+// The length of the well-formed UTF-8 sequence that starts at text[i] (a byte from 0x80 on), or 0.
+std::size_t utf8_length(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte, narrower after some leads
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;   // no overlong forms
+        high = lead == 0xED ? 0x9F : high; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high; // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+void append_ascii(std::string& out, char c, char quote)
+{
+    if (c == '\\' || c == quote) {
+        out += '\\';
+        out += c;
+    } else if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\t') {
+        out += "\\t";
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        append_hex_escape(out, static_cast<unsigned char>(c));
+    } else {
+        out += c;
+    }
+}
+
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -148,28 +196,19 @@ std::string printable(std::string_view text)
     std::string out;
     out.reserve(text.size() + 2);
     out += quote;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\\' || byte == static_cast<unsigned char>(quote)) {
-            out += '\\';
-            out += text[i];
-        } else if (byte == '\n') {
-            out += "\\n";
-        } else if (byte == '\r') {
-            out += "\\r";
-        } else if (byte == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
+        const std::size_t length = byte < 0x80 ? 1 : utf8_length(text, i);
+        if (length == 1) {
+            append_ascii(out, text[i], quote);
+        } else if (length == 0) {
             append_hex_escape(out, byte);
-        } else if (byte == 0xC2 && i + 1 < text.size()
-                   && static_cast<unsigned char>(text[i + 1]) >= 0x80
-                   && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            // C1 control characters (U+0080..U+009F) are escaped too.
-            append_hex_escape(out, static_cast<unsigned char>(text[i + 1]));
-            ++i;
+        } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            append_hex_escape(out, static_cast<unsigned char>(text[i + 1])); // C1 controls, U+0080..U+009F
         } else {
-            out += text[i];
+            out.append(text.substr(i, length));
         }
+        i += std::max<std::size_t>(length, 1);
     }
     out += quote;
     return out;
@@ -179,7 +218,18 @@ std::string printable_value(const Record& value)
 {
     if (value.is_string())
         return printable(std::string_view(value.get_ref<const std::string&>()));
-    return value.dump();
+    // JSON text has no \x escape: a byte of no well-formed character becomes U+FFFD there.
+    return value.dump(-1, ' ', false, Record::error_handler_t::replace);
+}
+
+const Record& at_key(const Record& record, std::string_view key)
+{
+    if (!record.is_object())
+        throw TypeError("Vrijednost mora biti zapis s ključevima, a ne " + std::string(record.type_name()) + ".");
+    const auto found = record.find(key);
+    if (found == record.end())
+        throw LookupError("Nedostaje ključ " + printable(key));
+    return *found;
 }
 
 double to_double(const Record& value)
@@ -189,7 +239,7 @@ double to_double(const Record& value)
     if (value.is_string())
         return parse_number_text(value.get_ref<const std::string&>());
     throw TypeError("Vrijednost mora biti broj ili tekst, a ne " + std::string(value.type_name()) + ": "
-                    + value.dump());
+                    + printable_value(value));
 }
 
 } // namespace tovelin::core

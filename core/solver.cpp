@@ -81,14 +81,44 @@ long long last_step(double t_end, double dt)
 template <class Result>
 double centre_of(const Result& r)
 {
+    // Only a record put together by hand holds arrays that disagree or a centre outside its field.
+    if (r.x.size() < 2 || r.y.size() < 2 || r.T.cols() != r.x.size() || r.T.rows() != r.y.size())
+        throw LookupError("Polje od " + std::to_string(r.T.rows()) + "×" + std::to_string(r.T.cols())
+                          + " čvorova ne odgovara koordinatama (" + std::to_string(r.x.size()) + "×"
+                          + std::to_string(r.y.size()) + ").");
     const double fx = (0.5 * r.x[r.x.size() - 1]) / r.dx;
     const double fy = (0.5 * r.y[r.y.size() - 1]) / r.dy;
-    const Eigen::Index i = std::min(static_cast<Eigen::Index>(std::trunc(fx)), r.x.size() - 2);
-    const Eigen::Index j = std::min(static_cast<Eigen::Index>(std::trunc(fy)), r.y.size() - 2);
+    if (!(fx > -1.0) || !(fy > -1.0))
+        throw LookupError("Središte ploče leži izvan polja.");
+    const auto i = static_cast<Eigen::Index>(std::min(std::trunc(fx), static_cast<double>(r.x.size() - 2)));
+    const auto j = static_cast<Eigen::Index>(std::min(std::trunc(fy), static_cast<double>(r.y.size() - 2)));
     const double wx = fx - static_cast<double>(i);
     const double wy = fy - static_cast<double>(j);
     return ((1 - wx) * (1 - wy)) * r.T(j, i) + (wx * (1 - wy)) * r.T(j, i + 1) + ((1 - wx) * wy) * r.T(j + 1, i)
            + (wx * wy) * r.T(j + 1, i + 1);
+}
+
+// A state that init_state did not build (put together by hand, moved from or released) is refused
+// before a node is touched: the steps index the field, the histories and the theta system freely.
+void require_complete(const SolverState& state)
+{
+    const auto refuse = [](const char* what) {
+        throw RuntimeError(std::string("Stanje rješavača nije potpuno: ") + what + ".");
+    };
+    if (!state.params)
+        refuse("nema skupa parametara");
+    if (state.nx < 3 || state.ny < 3 || state.T.rows() != state.ny || state.T.cols() != state.nx
+        || state.x.size() != state.nx || state.y.size() != state.ny)
+        refuse("polje i koordinate ne odgovaraju mreži");
+    if (state.history_t.empty() || state.history_t.size() != state.history_Tc.size() || state._history_stride < 1)
+        refuse("nema ispravnog zapisa temperature središta");
+    if (at_key(*state.params, "method") == "explicit")
+        return;
+    if (!state._lu || !state.B_ || !state._bc_rhs)
+        refuse("nema faktorisanog sistema theta-šeme");
+    const Eigen::Index n = state.T.size();
+    if (_factor_order(*state._lu) != n || state.B_->rows() != n || state.B_->cols() != n || state._bc_rhs->size() != n)
+        refuse("sistem theta-šeme ne odgovara mreži");
 }
 
 } // namespace
@@ -211,17 +241,19 @@ Record validate_params(const Record& params)
 
 Grid grid(const Record& params)
 {
-    const double Lx = to_double(params.at("Lx"));
-    const double dx = to_double(params.at("dx"));
-    const double Ly = to_double(params.at("Ly"));
-    const double dy = to_double(params.at("dy"));
+    const double Lx = to_double(at_key(params, "Lx"));
+    const double dx = to_double(at_key(params, "dx"));
     const double nx_count = node_count(Lx, dx);
+    const double Ly = to_double(at_key(params, "Ly"));
+    const double dy = to_double(at_key(params, "dy"));
     const double ny_count = node_count(Ly, dy);
-    // Beyond this no grid can be held in memory; a caller that gets here skipped validation.
-    constexpr double largest_count = 1e12;
+    // No valid grid has more than MAX_NODES nodes along one axis (the other holds at least three);
+    // only a caller that skipped validation asks for one, and it is refused before its coordinates
+    // are built, so that an absurd step cannot exhaust the memory.
+    constexpr auto largest_count = static_cast<double>(MAX_NODES);
     if (std::abs(nx_count) > largest_count || std::abs(ny_count) > largest_count)
         throw ValueError("Mreža je prevelika (" + count_text(nx_count) + "×" + count_text(ny_count)
-                         + " čvorova).");
+                         + " čvorova) — povećajte dx/dy (maksimum je " + std::to_string(MAX_NODES) + " po osi).");
 
     Grid g;
     g.nx = static_cast<long long>(nx_count);
@@ -302,9 +334,10 @@ Snapshot snapshot(const SolverState& state)
 
 StepReport advance(SolverState& state, long long n_steps)
 {
+    require_complete(state);
     const Record& p = *state.params;
-    const double dt = p["dt"].get<double>();
-    const double steady_tol = p["steady_tol"].get<double>();
+    const double dt = _number(p, "dt");
+    const double steady_tol = _number(p, "steady_tol");
     bool converged = false;
     bool diverged = false;
     // Overflow and invalid operations do not trap (the default floating-point environment):

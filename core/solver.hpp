@@ -110,11 +110,17 @@ struct SolverState {
 
 Record default_params();
 Record validate_params(const Record& params); // throws ValueError / LookupError / TypeError
+// Makes none of validation's checks. A record without Lx, dx, Ly or dy is a LookupError (a TypeError
+// when it is no keyed record), a zero step a ZeroDivisionError, and a node count along an axis that
+// is not finite or above MAX_NODES a ValueError, raised before any coordinate is built.
 Grid grid(const Record& params);
 StabilityReport stability(const Record& params);
 SolverState init_state(const Record& params);
+// Throws RuntimeError for a state that init_state did not build (one moved from, or put together
+// by hand without its field, history or theta system).
 StepReport advance(SolverState& state, long long n_steps);
 Snapshot snapshot(const SolverState& state);
+// Throws LookupError when the field and the coordinates disagree or the centre lies outside them.
 double center_temperature(const SolverState& state);
 double center_temperature(const Snapshot& result);
 FinalResult run(const Record& params);

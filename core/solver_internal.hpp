@@ -35,6 +35,23 @@ SideSlices _side_slices(std::string_view side); // throws LookupError for anothe
 NodeLine resolve(const LineSet& set, long long nx, long long ny);
 double _side_step(const SolverState& state, std::string_view side);
 
+// A number of a keyed record: the key must be there, its value a number or a numeric text.
+inline double _number(const Record& record, std::string_view key)
+{
+    return to_double(at_key(record, key));
+}
+
+// One side's condition as the boundary rules read it: `kind`, then only the values that the kind
+// uses (`T` for "dirichlet", `h` for "convection", `T_inf` for every other kind); a missing one
+// is a LookupError naming it. Every kind but "dirichlet" and "convection" insulates (h = 0).
+struct EdgeCondition {
+    bool fixed;
+    double T;
+    double h;
+    double T_inf;
+};
+EdgeCondition _edge_condition(const Record& bc);
+
 // The edge temperature that one side's condition gives from its two nearest interior values.
 double _boundary_value(const Record& bc, double k, double d, double T1, double T2);
 Vector _boundary_value(const Record& bc, double k, double d, const Vector& T1, const Vector& T2);
@@ -66,6 +83,8 @@ SparseRowMatrix _assemble_right_hand(const SolverState& state, double theta);
 std::unique_ptr<ThetaFactors, ThetaFactorsDeleter> _factorise(const SparseColMatrix& A, std::vector<int> order);
 // Overwrites the n values at x (a right-hand side) with the solution of A·x = rhs.
 void _solve_in_place(const ThetaFactors& factors, double* x);
+// The order n of the factorised matrix.
+long long _factor_order(const ThetaFactors& factors);
 void _build_theta_system(SolverState& state, double theta);
 
 // A nested-dissection elimination order of the grid's nodes: order[node] = position; the

@@ -88,8 +88,8 @@ struct Coefficients {
 Coefficients coefficients_of(const SolverState& state)
 {
     const Record& p = *state.params;
-    const double alpha = p.at("props").at("alpha").get<double>();
-    const double dt = p.at("dt").get<double>();
+    const double alpha = _number(at_key(p, "props"), "alpha");
+    const double dt = _number(p, "dt");
     return {alpha * dt / (state.dx * state.dx), alpha * dt / (state.dy * state.dy)};
 }
 
@@ -118,7 +118,7 @@ LeftHandSide _assemble_left_hand(const SolverState& state, double theta)
     const long long nx = state.nx;
     const long long ny = state.ny;
     const long long n = nx * ny;
-    const double k = p.at("props").at("k").get<double>();
+    const double k = _number(at_key(p, "props"), "k");
     const Coefficients c = coefficients_of(state);
 
     std::vector<Triplet> A;
@@ -128,22 +128,21 @@ LeftHandSide _assemble_left_hand(const SolverState& state, double theta)
 
     // Edge rows: the side's condition at the new time level.
     for (const auto side : SIDES) {
-        const Record& bc = p.at("bc").at(std::string(side));
+        const EdgeCondition condition = _edge_condition(at_key(at_key(p, "bc"), side));
         const SideSlices sets = _side_slices(side);
         const NodeLine rb = resolve(sets[0], nx, ny);
         const NodeLine r1 = resolve(sets[1], nx, ny);
         const NodeLine r2 = resolve(sets[2], nx, ny);
         double rhs_value = 0.0;
-        if (bc.at("kind") == "dirichlet") {
+        if (condition.fixed) {
             add(A, rb, rb, 1.0);
-            rhs_value = bc.at("T").get<double>();
+            rhs_value = condition.T;
         } else {
             const double cc = k / (2.0 * _side_step(state, side));
-            const double h = bc.at("kind") == "convection" ? bc.at("h").get<double>() : 0.0;
-            add(A, rb, rb, 3.0 * cc + h);
+            add(A, rb, rb, 3.0 * cc + condition.h);
             add(A, rb, r1, -4.0 * cc);
             add(A, rb, r2, cc);
-            rhs_value = h * bc.at("T_inf").get<double>();
+            rhs_value = condition.h * condition.T_inf;
         }
         for (long long m = 0; m < rb.count; ++m)
             bc_rhs[rb.start + m * rb.stride] = rhs_value;
@@ -260,6 +259,11 @@ void _solve_in_place(const ThetaFactors& factors, double* x)
            const_cast<int*>(factors.perm_c.data()), const_cast<int*>(factors.perm_r.data()), &rhs, &stat, &info);
     StatFree(&stat);
     Destroy_SuperMatrix_Store(&rhs);
+}
+
+long long _factor_order(const ThetaFactors& factors)
+{
+    return factors.n;
 }
 
 void _build_theta_system(SolverState& state, double theta)

@@ -116,7 +116,15 @@ std::optional<std::string> MainWindow::_field_error(const char* name) const
 
 void MainWindow::_mark_field(const char* name)
 {
-    _set_state(field(name), _field_error(name) ? "bad" : "ok");
+    limit_of(name); // a name that is no bounded field is the caller's error and passes on
+    try {
+        QLineEdit* edit = field(name);
+        if (edit == nullptr)
+            return; // a field that is no longer bound has no state left to show
+        _set_state(edit, _field_error(name) ? "bad" : "ok");
+    } catch (const core::RuntimeError&) {
+        // The field keeps its state and nothing is reported.
+    }
 }
 
 void MainWindow::_on_bc_type_changed(std::string_view side)

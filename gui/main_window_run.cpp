@@ -7,6 +7,7 @@
 #include "gui/worker.hpp"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -31,6 +32,15 @@ std::string comma_exponent(double value, int decimals)
 {
     return core::with_decimal_comma(core::format_exponent(value, decimals));
 }
+
+// The application's wait cursor for as long as it lives, restored on every way out, errors included.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 QString bullet_list(const std::vector<std::string>& lines)
 {
@@ -64,6 +74,9 @@ void MainWindow::start_simulation()
             return;
     }
 
+    // Building the state (the theta system's factorisation) blocks the window for seconds on a large
+    // grid. Until the worker runs, or an error leaves here before any box shows it, the cursor says so.
+    const WaitCursor busy;
     {
         const QSignalBlocker blocker(chkShowMesh);
         chkShowMesh->setChecked(false);

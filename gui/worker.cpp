@@ -70,6 +70,11 @@ void SimulationWorker::snapshot_consumed()
     _snapshot_pending.store(false);
 }
 
+const core::SolverState& SimulationWorker::state() const
+{
+    return _state;
+}
+
 void SimulationWorker::run()
 {
     // An error ends the run without `completed`; caught here only so that it cannot std::terminate the process.
@@ -77,6 +82,7 @@ void SimulationWorker::run()
         run_simulation();
     } catch (...) {
         report_current_exception("The simulation thread ended by an error");
+        _state = core::SolverState(); // the run is over all the same
     }
 }
 
@@ -104,6 +110,9 @@ void SimulationWorker::run_simulation()
 
     core::FinalResult result{core::snapshot(_state), report, std::nullopt};
     result.stopped = _stop_requested.load();
+    // The result is an independent copy, so the field and the factors go now, in this thread: the
+    // window keeps this worker until the next run and waits for its thread right after `completed`.
+    _state = core::SolverState();
     emit completed(result);
 }
 

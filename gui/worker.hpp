@@ -34,6 +34,10 @@ public:
     bool stop_requested() const;
     void request_stop();
     void snapshot_consumed();
+    // The run's solver state; read it only while the thread does not run. Empty once the thread
+    // body has ended: released just before `completed` (the final result is an independent copy),
+    // or after the error that ended the thread body.
+    const core::SolverState& state() const;
 
 signals:
     void progress(tovelin::core::StepReport report);

@@ -1,9 +1,11 @@
+#include "core/errors.hpp"
 #include "core/solver_internal.hpp"
 #include "solver_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace tovelin::core;
@@ -172,4 +174,38 @@ TEST(Run, SingleStepRunEndsInOneCall)
     EXPECT_EQ(result.info.step, 1);
     EXPECT_FALSE(result.stopped.has_value());
     EXPECT_EQ(result.history_t.size(), 2);
+}
+
+TEST(Advance, AStateThatInitStateDidNotBuildIsARunTimeError)
+{
+    const auto built = [] { return init_state(small_plate("crank_nicolson")); };
+    SolverState other_grid = init_state(small_plate("crank_nicolson", {{"Lx", 0.05}}));
+    const struct {
+        const char* what;
+        std::function<void(SolverState&)> spoil;
+    } cases[] = {
+        {"empty", [](SolverState& s) { s = SolverState(); }},
+        {"moved from", [](SolverState& s) { SolverState taken = std::move(s); }},
+        {"no factors", [](SolverState& s) { s._lu.reset(); }},
+        {"no right-hand matrix", [](SolverState& s) { s.B_.reset(); }},
+        {"no constant vector", [](SolverState& s) { s._bc_rhs.reset(); }},
+        {"factors of another grid", [&](SolverState& s) { std::swap(s._lu, other_grid._lu); }},
+        {"field of another size", [](SolverState& s) { s.T = Field::Zero(3, 3); }},
+        {"no history", [](SolverState& s) { s.history_t.clear(); }},
+        {"stride 0", [](SolverState& s) { s._history_stride = 0; }},
+    };
+    for (const auto& c : cases) {
+        SolverState state = built();
+        c.spoil(state);
+        EXPECT_THROW(advance(state, 1), RuntimeError) << c.what;
+        EXPECT_EQ(state.step, 0) << c.what;
+    }
+
+    // The explicit scheme needs no theta system; a parameter set without what a step reads is a lookup error.
+    SolverState plain = init_state(small_plate("explicit"));
+    EXPECT_NO_THROW(advance(plain, 1));
+    Record no_dt = *plain.params;
+    no_dt.erase("dt");
+    plain.params = std::make_shared<const Record>(no_dt);
+    EXPECT_THROW(advance(plain, 1), LookupError);
 }

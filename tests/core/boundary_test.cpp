@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -74,7 +75,6 @@ TEST(BoundaryValue, EachKindGivesItsEdgeTemperature)
     EXPECT_DOUBLE_EQ(_boundary_value(side("insulated", 0.0, 4.0, 10.0), 2.0, 0.5, 5.0, 3.0), 17.0 / 3.0);
     // An insulated side still reads T_inf, as 0·T_inf.
     EXPECT_TRUE(std::isnan(_boundary_value(side("insulated", 0.0, 0.0, INFINITY), 2.0, 0.5, 5.0, 3.0)));
-    EXPECT_THROW(_boundary_value(Record{{"kind", "convection"}, {"T_inf", 1.0}}, 1.0, 0.1, 1.0, 1.0), std::exception);
 
     Vector T1(3), T2(3);
     T1 << 5.0, 1.0, -2.0;
@@ -84,6 +84,38 @@ TEST(BoundaryValue, EachKindGivesItsEdgeTemperature)
     ASSERT_EQ(edge.size(), 3);
     for (int m = 0; m < 3; ++m)
         EXPECT_EQ(edge[m], _boundary_value(convection, 2.0, 0.5, T1[m], T2[m]));
+}
+
+TEST(BoundaryValue, AMissingValueOfTheKindIsALookupErrorNamingIt)
+{
+    const auto lookup_message = [](const std::function<void()>& call) -> std::string {
+        try {
+            call();
+        } catch (const LookupError& error) {
+            return error.what();
+        }
+        return "(none)";
+    };
+    const struct {
+        Record bc;
+        const char* message;
+    } cases[] = {
+        {Record::object(), "Nedostaje ključ 'kind'"},
+        {{{"kind", "dirichlet"}, {"h", 1.0}, {"T_inf", 1.0}}, "Nedostaje ključ 'T'"},
+        {{{"kind", "convection"}, {"T", 1.0}, {"T_inf", 1.0}}, "Nedostaje ključ 'h'"},
+        {{{"kind", "convection"}, {"T", 1.0}}, "Nedostaje ključ 'h'"},
+        {{{"kind", "convection"}, {"h", 1.0}}, "Nedostaje ključ 'T_inf'"},
+        {{{"kind", "insulated"}, {"T", 1.0}, {"h", 1.0}}, "Nedostaje ključ 'T_inf'"},
+        {{{"kind", "dirichlet"}, {"T", 1.0}}, "(none)"}, // each kind reads only what it uses
+        {{{"kind", "insulated"}, {"T_inf", 1.0}}, "(none)"},
+    };
+    const Vector ones = Vector::Ones(2);
+    for (const auto& c : cases) {
+        EXPECT_EQ(lookup_message([&] { _boundary_value(c.bc, 1.0, 0.1, 1.0, 1.0); }), c.message) << c.bc.dump();
+        EXPECT_EQ(lookup_message([&] { _boundary_value(c.bc, 1.0, 0.1, ones, ones); }), c.message) << c.bc.dump();
+    }
+    EXPECT_THROW(_boundary_value(Record::array(), 1.0, 0.1, 1.0, 1.0), TypeError);
+    EXPECT_THROW(_boundary_value(Record{{"kind", "dirichlet"}, {"T", "x"}}, 1.0, 0.1, 1.0, 1.0), ValueError);
 }
 
 TEST(ApplyBc, CornersTakeTheMeanOfTheirTwoSides)

@@ -171,3 +171,20 @@ TEST_F(ExportTest, FailedCoordinatesFileKeepsTheCompleteTemperatureFile)
     }
     EXPECT_EQ(read_bytes(file("r.csv")), small_temperatures);
 }
+
+TEST_F(ExportTest, PathWithANulByteIsRefusedBeforeAnythingIsWritten)
+{
+    // Cut at the NUL, both names would be "T.csv": the coordinates would overwrite the temperatures.
+    std::ofstream(folder / "T.csv") << "old";
+    const std::string path = file("T.csv") + std::string(1, '\0') + "x.csv";
+    try {
+        export_temperature_csv({path, small_result()});
+        ADD_FAILURE() << "no error";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error.system_message, std::generic_category().message(EINVAL));
+        EXPECT_EQ(error.path, path);
+        EXPECT_EQ(std::string(error.what()), error.system_message + ": '" + file("T.csv") + "\\0x.csv'");
+    }
+    EXPECT_EQ(read_bytes(folder / "T.csv"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}

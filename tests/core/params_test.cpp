@@ -105,6 +105,30 @@ TEST(ValidateParams, AbsurdGridIsRefusedByItsCount)
     EXPECT_TRUE(message.ends_with(" čvorova) — povećajte dx/dy (maksimum je 500000).")) << message;
 }
 
+TEST(ValidateParams, InvalidUtf8InAnyValueGivesTheCheckOwnMessage)
+{
+    const Record bad_text = Record::array({"\xff"});
+    const struct {
+        Record params;
+        const char* message;
+    } cases[] = {
+        {with({{"method", bad_text}}), "Nepoznata metoda: [\"\xEF\xBF\xBD\"]"},
+        {with({{"method", "\xff"}}), "Nepoznata metoda: '\\xff'"},
+        {with({{"bc", {{"left", {{"kind", {{"\xff", "\xff"}}}}}}}}),
+         "Nepoznat granični uslov na strani left: {\"\xEF\xBF\xBD\":\"\xEF\xBF\xBD\"}"},
+        {with({{"material", {{"name", bad_text}}}}), "Nepoznat materijal: [\"\xEF\xBF\xBD\"]"},
+        {with({{"material", "\xC4"}}), "Nepoznat materijal: '\\xc4'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validation_message(c.params), c.message) << printable_value(c.params);
+    try {
+        validate_params(with({{"Lx", bad_text}}));
+        FAIL();
+    } catch (const TypeError& error) {
+        EXPECT_STREQ(error.what(), "Vrijednost mora biti broj ili tekst, a ne array: [\"\xEF\xBF\xBD\"]");
+    }
+}
+
 TEST(ValidateParams, ConversionErrorsComeBeforeTheChecks)
 {
     EXPECT_THROW(validate_params(with({{"Lx", 0.0}, {"steady_tol", "abc"}})), ValueError);
@@ -132,6 +156,34 @@ TEST(Grid, RoundsHalvesToEvenAndSpacesEvenly)
     EXPECT_EQ(g.dy, 1.0 / 3);
     EXPECT_THROW(grid(with({{"Lx", 1.0}, {"dx", 0.0}, {"Ly", 1.0}, {"dy", 0.1}})), ZeroDivisionError);
     EXPECT_THROW(grid(with({{"Lx", INFINITY}, {"dx", 1.0}, {"Ly", 1.0}, {"dy", 0.1}})), ValueError);
+}
+
+TEST(Grid, AnUnvalidatedRecordFailsWithTheProgramsErrors)
+{
+    const auto message = [](const Record& params) -> std::string {
+        try {
+            grid(params);
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return "(accepted)";
+    };
+    EXPECT_EQ(message(Record::object()), "Nedostaje ključ 'Lx'");
+    EXPECT_EQ(message(with({{"Lx", 1.0}, {"Ly", 1.0}, {"dy", 0.1}})), "Nedostaje ključ 'dx'");
+    EXPECT_EQ(message(with({{"Lx", 1.0}, {"dx", 0.1}, {"dy", 0.1}})), "Nedostaje ključ 'Ly'");
+    EXPECT_THROW(grid(Record::array({1.0})), TypeError);
+    EXPECT_THROW(grid(Record("Lx")), TypeError);
+    // Lx / dx is divided before Ly is looked up.
+    EXPECT_THROW(grid(with({{"Lx", 1.0}, {"dx", 0.0}})), ZeroDivisionError);
+
+    // More than MAX_NODES along an axis belongs to no valid grid; such a grid is refused before
+    // its coordinates exist (4e-9 would hold 2 GB of them, 1e-11 more than the machine has).
+    EXPECT_EQ(message(with({{"Lx", 1.0}, {"dx", 4e-9}, {"Ly", 1.0}, {"dy", 0.1}})),
+              "Mreža je prevelika (250000001×11 čvorova) — povećajte dx/dy (maksimum je 500000 po osi).");
+    EXPECT_THROW(grid(with({{"Lx", 1.0}, {"dx", 1e-11}, {"Ly", 1.0}, {"dy", 0.1}})), ValueError);
+    EXPECT_THROW(grid(with({{"Lx", -1.0}, {"dx", 1e-300}, {"Ly", 1.0}, {"dy", 0.1}})), ValueError);
+    EXPECT_EQ(grid(with({{"Lx", 499999.0}, {"dx", 1.0}, {"Ly", 1.0}, {"dy", 1.0}})).x.size(), 500000);
+    EXPECT_EQ(grid(with({{"Lx", -3.0}, {"dx", 1.0}, {"Ly", 1.0}, {"dy", 1.0}})).nx, -2);
 }
 
 TEST(MaterialProperties, NamesAndFreeValues)

@@ -19,6 +19,39 @@ TEST(Printable, QuotesAndEscapes)
     EXPECT_EQ(printable_value(Record(3)), "3");
 }
 
+TEST(Printable, BytesOfNoWellFormedCharacterAreEscaped)
+{
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"a\xff" "b", "'a\\xffb'"},
+        {"\xC3", "'\\xc3'"},                            // cut short
+        {"\xC3" "a", "'\\xc3a'"},
+        {"\xC0\xAF", "'\\xc0\\xaf'"},                   // overlong
+        {"\xE0\x80\x80", "'\\xe0\\x80\\x80'"},          // overlong
+        {"\xED\xA0\x80", "'\\xed\\xa0\\x80'"},          // a surrogate
+        {"\xF4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"}, // beyond U+10FFFF
+        {"\xF0\x9F\x94\xA5 \xE2\x80\x94 \xC4\x8C", "'\xF0\x9F\x94\xA5 \xE2\x80\x94 \xC4\x8C'"},
+        {std::string("a\0b", 3), "'a\\x00b'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printable(c.text), c.expected);
+}
+
+TEST(Printable, OtherValuesAreTheirJsonTextWithInvalidBytesReplaced)
+{
+    EXPECT_EQ(printable_value(Record::array({"\xff", 1.5})), "[\"\xEF\xBF\xBD\",1.5]");
+    EXPECT_EQ(printable_value(Record{{"\xff" "k", {"ok", "\xC3"}}}), "{\"\xEF\xBF\xBDk\":[\"ok\",\"\xEF\xBF\xBD\"]}");
+    EXPECT_EQ(printable_value(Record("\xff")), "'\\xff'");
+    try {
+        to_double(Record::array({"\xff"}));
+        FAIL();
+    } catch (const TypeError& error) {
+        EXPECT_STREQ(error.what(), "Vrijednost mora biti broj ili tekst, a ne array: [\"\xEF\xBF\xBD\"]");
+    }
+}
+
 TEST(NumberConversion, AcceptsNumbersAndNumericTexts)
 {
     const struct {

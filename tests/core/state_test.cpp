@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace tovelin::core;
@@ -118,6 +119,27 @@ TEST(CenterTemperature, InterpolatesAtThePlateCentre)
     EXPECT_EQ(center_temperature(narrow), 12.0);
     narrow.T(25, 2) = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(std::isnan(center_temperature(narrow)));
+}
+
+TEST(CenterTemperature, AResultPutTogetherByHandIsALookupError)
+{
+    const Snapshot taken = snapshot(init_state(params_with({{"method", "explicit"}, {"Lx", 0.1}})));
+    const struct {
+        const char* what;
+        std::function<void(Snapshot&)> spoil;
+    } cases[] = {
+        {"empty", [](Snapshot& r) { r = Snapshot{}; }},
+        {"one coordinate", [](Snapshot& r) { r.x = Vector::Zero(1); }},
+        {"field of another width", [](Snapshot& r) { r.T = Field::Zero(r.T.rows(), r.T.cols() - 1); }},
+        {"NaN step", [](Snapshot& r) { r.dy = std::numeric_limits<double>::quiet_NaN(); }},
+        {"centre before the first node", [](Snapshot& r) { r.dx = -r.dx; }},
+    };
+    for (const auto& c : cases) {
+        Snapshot result = taken;
+        c.spoil(result);
+        EXPECT_THROW(center_temperature(result), LookupError) << c.what;
+    }
+    EXPECT_THROW(center_temperature(SolverState()), LookupError);
 }
 
 TEST(Snapshot, OwnsItsArraysAndSharesTheParameters)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -22,21 +23,27 @@ struct ShownBox {
     QString kind;  // "information", "warning" or "question"
     QString title;
     QString text;
+    bool under_override_cursor = false;  // whether an application cursor was set while it showed
 };
+
+inline bool override_cursor_set()
+{
+    return QGuiApplication::overrideCursor() != nullptr;
+}
 
 class ScriptedDialogs : public Dialogs {
 public:
     void information(QWidget*, const QString& title, const QString& text) override
     {
-        shown.push_back({QStringLiteral("information"), title, text});
+        shown.push_back({QStringLiteral("information"), title, text, override_cursor_set()});
     }
     void warning(QWidget*, const QString& title, const QString& text) override
     {
-        shown.push_back({QStringLiteral("warning"), title, text});
+        shown.push_back({QStringLiteral("warning"), title, text, override_cursor_set()});
     }
     QMessageBox::StandardButton question(QWidget*, const QString& title, const QString& text) override
     {
-        shown.push_back({QStringLiteral("question"), title, text});
+        shown.push_back({QStringLiteral("question"), title, text, override_cursor_set()});
         return answer;
     }
     QString existing_directory(QWidget*, const QString& caption, const QString& start) override

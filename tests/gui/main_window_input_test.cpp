@@ -1,13 +1,16 @@
 #include "main_window_fixture.hpp"
 
+#include "core/errors.hpp"
 #include "gui/paths.hpp"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace tovelin::gui::testing {
@@ -234,6 +237,46 @@ TEST_F(MainWindowTest, SolverMessageAloneWhenEveryFieldIsValid)
         set("editDt", QStringLiteral("0.01"));
         EXPECT_TRUE(mw->_validate_inputs().empty()) << tolerance;
     }
+}
+
+// A field whose lookup by kind raises `failure` while it is set: an error on the way to the field.
+class FailingField : public QLineEdit {
+public:
+    const QMetaObject* metaObject() const override
+    {
+        if (failure)
+            failure();
+        return QLineEdit::metaObject();
+    }
+    std::function<void()> failure;
+};
+
+TEST_F(MainWindowTest, MarkingSwallowsARunTimeErrorOnTheWayAndPassesOthersOn)
+{
+    QLineEdit* bound = edit("editDt");
+    FailingField stand_in;  // empty, so marking it would make it "bad"
+    _set_state(&stand_in, "ok");
+    mw->form.bind(QStringLiteral("editDt"), &stand_in);
+
+    const auto mark_failing_with = [&](std::function<void()> failure) {
+        stand_in.failure = std::move(failure);
+        const auto disarm = qScopeGuard([&] { stand_in.failure = nullptr; });
+        mw->_mark_field("editDt");
+    };
+    EXPECT_NO_THROW(mark_failing_with([] { throw core::RuntimeError("the field is gone"); }));
+    EXPECT_EQ(state_of(&stand_in), "ok");
+    EXPECT_THROW(mark_failing_with([] { throw core::ValueError("not a run-time error"); }), core::ValueError);
+    mw->_mark_field("editDt");
+    EXPECT_EQ(state_of(&stand_in), "bad");
+
+    // A field no longer bound keeps its state; a name that is no bounded field is an error.
+    mw->form.bind(QStringLiteral("editDt"), nullptr);
+    bound->clear();
+    EXPECT_NO_THROW(mw->_mark_field("editDt"));
+    EXPECT_EQ(state_of(bound), "ok");
+    EXPECT_THROW(mw->_mark_field("editConvergence"), core::LookupError);
+    mw->form.bind(QStringLiteral("editDt"), bound);
+    EXPECT_TRUE(dialogs->shown.empty());
 }
 
 } // namespace

@@ -5,9 +5,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <iostream>
+#include <sstream>
+#include <vector>
 
 namespace tovelin::gui::testing {
 namespace {
@@ -110,6 +117,61 @@ TEST_F(UnstableExplicit, DivergingRunKeepsTheLastSnapshotDrawn)
     EXPECT_TRUE(final_result->info.diverged);
     EXPECT_NE(mw->canvas_contour->title(), field_title(final_result->time)) << "the diverged field is not drawn";
     EXPECT_TRUE(mw->canvas_contour->title().startsWith(QStringLiteral("Vrijeme = ")));
+}
+
+// Notes the application's cursor whenever Start is enabled or disabled: Start is disabled once the
+// state is built, before the worker runs.
+class CursorAtStart : public QObject {
+public:
+    explicit CursorAtStart(QPushButton* start) { start->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes.push_back(cursor ? cursor->shape() : Qt::CustomCursor);
+        }
+        return false;
+    }
+    std::vector<Qt::CursorShape> shapes;  // Qt::CustomCursor: none set
+};
+
+TEST_F(UnstableExplicit, WaitCursorFromTheAnsweredQuestionUntilTheWorkerRuns)
+{
+    dialogs->answer = QMessageBox::Yes;
+    const CursorAtStart witness(mw->btnStart);
+    mw->start_simulation();
+    ASSERT_TRUE(mw->_is_running());
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_FALSE(dialogs->shown[0].under_override_cursor);
+    EXPECT_EQ(witness.shapes, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+    EXPECT_FALSE(override_cursor_set());
+    mw->shutdown();
+}
+
+TEST_F(MainWindowTest, WaitCursorIsRestoredBeforeTheBoxOfAFailedStart)
+{
+    // Passes every check, yet k / (2·dx) rounds to 0 on the insulated sides: the theta system is singular.
+    set("editK", QStringLiteral("5e-324"));  // disabled with the table's material: never checked
+    for (const char* name : {"editXdim", "editYdim"})
+        set(name, QStringLiteral("2"));
+    for (const char* name : {"editDx", "editDy"})
+        set(name, QStringLiteral("1"));
+    for (const SideWidgets& row : BC_WIDGETS)
+        mw->form.get<QComboBox>(QString::fromLatin1(row.combo))->setCurrentIndex(1);
+    const QString before = status(*mw);
+    std::ostringstream log;
+    auto* const previous = std::cerr.rdbuf(log.rdbuf());
+    mw->btnStart->click();
+    std::cerr.rdbuf(previous);
+
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, "warning");
+    EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("singularna"))) << dialogs->shown[0].text.toStdString();
+    EXPECT_FALSE(dialogs->shown[0].under_override_cursor);
+    EXPECT_FALSE(override_cursor_set());
+    EXPECT_FALSE(mw->_is_running());
+    EXPECT_TRUE(mw->btnStart->isEnabled());
+    EXPECT_EQ(status(*mw), before);
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunWaitsForTheWorker)

@@ -312,3 +312,40 @@ TEST(SimulationWorker, AnErrorEndsTheThreadWithoutCompletedAndIsReported)
     EXPECT_FALSE(got.completed);
     EXPECT_NE(log.str().find("std::runtime_error: clock lost"), std::string::npos) << log.str();
 }
+
+TEST(SimulationWorker, HoldsNoSolverStateOnceItsThreadHasEnded)
+{
+    const auto expect_released = [](const SolverState& state) {
+        EXPECT_EQ(state.T.size(), 0);
+        EXPECT_EQ(state.x.size(), 0);
+        EXPECT_FALSE(state._lu);
+        EXPECT_FALSE(state.B_);
+        EXPECT_FALSE(state._bc_rhs);
+        EXPECT_FALSE(state.params);
+        EXPECT_TRUE(state.history_t.empty());
+    };
+    Record params = default_params();
+    params["t_end"] = 0.05;
+    SimulationWorker finished(init_state(params), frozen_clock());
+    ASSERT_TRUE(finished.state()._lu);
+    const Received got = run_worker(finished);
+    ASSERT_TRUE(got.completed);
+    expect_released(finished.state());
+    // The final result is whole without it.
+    EXPECT_EQ(got.completed->T.rows(), 51);
+    EXPECT_EQ(got.completed->step, 5);
+    ASSERT_TRUE(got.completed->params);
+    EXPECT_EQ((*got.completed->params)["t_end"], 0.05);
+
+    int reads = 0;
+    SimulationWorker failed(init_state(params), [&reads]() -> double {
+        if (++reads == 3)
+            throw std::runtime_error("clock lost");
+        return 0.0;
+    });
+    std::ostringstream log;
+    auto* const previous = std::cerr.rdbuf(log.rdbuf());
+    EXPECT_FALSE(run_worker(failed).completed);
+    std::cerr.rdbuf(previous);
+    expect_released(failed.state());
+}
