@@ -246,6 +246,17 @@ void fill_banded_raster(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const 
     const std::vector<Sample> columns = samples(x, width, false);
     const std::vector<Sample> rows = samples(y, height, true);
     const auto last_band = static_cast<std::ptrdiff_t>(colours.size()) - 1;
+    // The levels are evenly spaced but for rounding: the spacing guesses the band, comparisons settle it.
+    const double per_band = double(last_band + 1) / (levels.back() - levels.front());
+    auto band_of = [&](double v) {
+        const double guess = (v - levels.front()) * per_band;
+        std::ptrdiff_t k = guess > 0 ? guess < double(last_band) ? std::ptrdiff_t(guess) : last_band : 0;
+        while (k > 0 && v <= levels[static_cast<std::size_t>(k)])
+            --k;
+        while (k < last_band && v > levels[static_cast<std::size_t>(k + 1)])
+            ++k;
+        return static_cast<std::size_t>(k);
+    };
     for (int r = 0; r < height; ++r) {
         const auto [iy, fy] = rows[static_cast<std::size_t>(r)];
         const double* below = T.data() + iy * T.cols();
@@ -258,8 +269,7 @@ void fill_banded_raster(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const 
                 out[c] = 0;
                 continue;
             }
-            const std::ptrdiff_t below_count = std::lower_bound(levels.begin(), levels.end(), v) - levels.begin();
-            out[c] = colours[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(below_count - 1, 0, last_band))];
+            out[c] = colours[band_of(v)];
         }
     }
 }

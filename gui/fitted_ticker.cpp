@@ -56,15 +56,26 @@ void FittedTicker::generate(const QCPRange& range, const QLocale&, QChar, int, Q
         subTicks->clear();
     if (!_axis)
         return;
-    const bool horizontal = _axis->orientation() == Qt::Horizontal;
-    _fitted_length = axis_length(*_axis);
+    const int length = axis_length(*_axis);
     const QFont font = _axis->tickLabelFont();
-    const QFontMetrics metrics(font);
-    const double em = QFontInfo(font).pixelSize();
+    // Every layout pass asks again; the answer changes only with the range, the length or the font.
+    if (_fitted_length != length || _fitted_range != range || _fitted_font != font) {
+        _fitted_length = length;
+        _fitted_range = range;
+        _fitted_font = font;
+        choose(range, font);
+    }
+    ticks = _ticks;
+    if (tickLabels)
+        *tickLabels = _labels;
+}
 
-    QStringList labels;
-    auto fits = [&](const std::vector<double>& values) {
-        labels = distinct_labels(_format, values, spacing(values));
+void FittedTicker::choose(const QCPRange& range, const QFont& font)
+{
+    const bool horizontal = _axis->orientation() == Qt::Horizontal;
+    const QFontMetrics metrics(font);
+    const double em = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    auto fits = [&](const std::vector<double>& values, const QStringList& labels) {
         std::vector<double> positions, extents;
         for (qsizetype i = 0; i < labels.size(); ++i) {
             positions.push_back(_axis->coordToPixel(values[static_cast<std::size_t>(i)]));
@@ -75,36 +86,43 @@ void FittedTicker::generate(const QCPRange& range, const QLocale&, QChar, int, Q
     };
 
     // The candidates, densest first; the last one is the sparsest that still shows two values.
-    std::vector<std::vector<double>> candidates;
+    std::function<std::vector<double>(int)> candidate;
+    int count = 0;
     if (!_levels.empty()) {
-        for (std::size_t step = colour_bar_step(_levels.size()); step + 1 <= _levels.size(); ++step)
-            candidates.push_back(inside(colour_bar_ticks(_levels, step), range));
+        const std::size_t first_step = colour_bar_step(_levels.size());
+        count = int(_levels.size()) - int(first_step);
+        candidate = [&, first_step](int k) { return inside(colour_bar_ticks(_levels, first_step + std::size_t(k)), range); };
     } else {
         // As many steps as the axis has room for: three font sizes per label across, two up.
         const int room = int(std::floor(_fitted_length / (em * (horizontal ? 3 : 2))));
         const auto [lo, hi] = nonsingular_range(range.lower, range.upper);
-        for (int nbins = std::clamp(room, 1, 9); nbins >= 1; --nbins)
-            candidates.push_back(inside(round_values(lo, hi, nbins, 2, TICK_MANTISSAS), range));
+        const int most_bins = std::clamp(room, 1, 9);
+        count = most_bins;
+        candidate = [=, this](int k) { return inside(round_values(lo, hi, most_bins - k, 2, TICK_MANTISSAS), range); };
     }
-    for (const std::vector<double>& candidate : candidates)
-        if (candidate.size() >= 2 && fits(candidate)) {
-            ticks = QVector<double>(candidate.begin(), candidate.end());
-            if (tickLabels)
-                *tickLabels = labels;
+    std::vector<double> values;
+    for (int k = 0; k < count; ++k) {
+        values = candidate(k);
+        if (values.size() < 2)
+            continue;
+        QStringList labels = distinct_labels(_format, values, spacing(values));
+        if (fits(values, labels)) {
+            _ticks = QVector<double>(values.begin(), values.end());
+            _labels = std::move(labels);
             return;
         }
-    // Not even two labels have room: the one nearest the middle.
-    std::vector<double> single;
-    if (!candidates.empty() && !candidates.back().empty()) {
-        const std::vector<double>& sparsest = candidates.back();
-        const double middle = range.center();
-        single = {*std::min_element(sparsest.begin(), sparsest.end(), [middle](double a, double b) {
-            return std::abs(a - middle) < std::abs(b - middle);
-        })};
     }
-    ticks = QVector<double>(single.begin(), single.end());
-    if (tickLabels)
-        *tickLabels = distinct_labels(_format, single, candidates.empty() ? 0.0 : spacing(candidates.back()));
+    // Not even two labels have room: the one of the sparsest nearest the middle.
+    _ticks.clear();
+    _labels.clear();
+    if (values.empty())
+        return;
+    const double middle = range.center();
+    const double nearest = *std::min_element(values.begin(), values.end(), [middle](double a, double b) {
+        return std::abs(a - middle) < std::abs(b - middle);
+    });
+    _ticks = {nearest};
+    _labels = distinct_labels(_format, {nearest}, spacing(values));
 }
 
 namespace {

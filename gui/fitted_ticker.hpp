@@ -31,10 +31,17 @@ public:
                   QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 private:
+    void choose(const QCPRange& range, const QFont& font);
+
     QPointer<QCPAxis> _axis;
     TickFormat _format;
     std::vector<double> _levels; // empty for round values
+    // What the ticks were chosen for, and the choice.
     int _fitted_length = -1;
+    QCPRange _fitted_range;
+    QFont _fitted_font;
+    QVector<double> _ticks;
+    QVector<QString> _labels;
 };
 
 // Lays `plot` out again until every axis with a FittedTicker has its ticks chosen for its final
