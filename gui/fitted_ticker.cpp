@@ -32,6 +32,16 @@ std::vector<double> inside(const std::vector<double>& values, const QCPRange& ra
 
 double spacing(const std::vector<double>& values) { return values.size() > 1 ? values[1] - values[0] : 0.0; }
 
+bool ticks_fit_lengths(QCustomPlot& plot)
+{
+    for (QCPAxisRect* rect : plot.axisRects())
+        for (QCPAxis* axis : rect->axes())
+            if (const auto* ticker = dynamic_cast<const FittedTicker*>(axis->ticker().data()))
+                if (axis->visible() && ticker->fitted_length() != axis_length(*axis))
+                    return false;
+    return true;
+}
+
 } // namespace
 
 bool labels_fit(const std::vector<double>& positions, const std::vector<double>& extents, double gap)
@@ -124,20 +134,6 @@ void FittedTicker::choose(const QCPRange& range, const QFont& font)
     _ticks = {nearest};
     _labels = distinct_labels(_format, {nearest}, spacing(values));
 }
-
-namespace {
-
-bool ticks_fit_lengths(QCustomPlot& plot)
-{
-    for (QCPAxisRect* rect : plot.axisRects())
-        for (QCPAxis* axis : rect->axes())
-            if (const auto* ticker = dynamic_cast<const FittedTicker*>(axis->ticker().data()))
-                if (axis->visible() && ticker->fitted_length() != axis_length(*axis))
-                    return false;
-    return true;
-}
-
-} // namespace
 
 void settle_fitted_ticks(QCustomPlot& plot, const std::function<void()>& place)
 {

@@ -9,31 +9,28 @@ namespace tovelin::gui {
 
 namespace {
 
-std::string plain_label(TickFormat::Style style, double value, int digits)
+// "−0", "−0,00", "−0e+00": a minus before nothing but zeros.
+bool reads_as_signed_zero(const QString& label)
 {
-    return style == TickFormat::Style::general ? core::format_general(value, digits)
-                                               : core::format_fixed(value, digits);
-}
-
-// "-0", "-0.00", "-0e+00": a minus before nothing but zeros.
-bool reads_as_signed_zero(const std::string& text)
-{
-    if (text.empty() || text.front() != '-')
+    if (!label.startsWith(QChar(0x2212)))
         return false;
-    for (const char c : text) {
-        if (c == 'e')
+    for (const QChar c : label) {
+        if (c == u'e')
             break;
-        if (c >= '1' && c <= '9')
+        if (c >= u'1' && c <= u'9')
             return false;
     }
     return true;
 }
 
-QString shown(std::string plain) { return QString::fromStdString(core::with_true_minus(core::with_decimal_comma(std::move(plain)))); }
-
 } // namespace
 
-QString TickFormat::label(double value, int label_digits) const { return shown(plain_label(style, value, label_digits)); }
+QString TickFormat::label(double value, int label_digits) const
+{
+    std::string plain = style == Style::general ? core::format_general(value, label_digits)
+                                                : core::format_fixed(value, label_digits);
+    return QString::fromStdString(core::with_true_minus(core::with_decimal_comma(std::move(plain))));
+}
 
 int TickFormat::max_digits() const
 {
@@ -49,21 +46,16 @@ QStringList distinct_labels(const TickFormat& format, const std::vector<double>&
     for (const double tick : ticks)
         values.push_back(std::abs(tick) < residue || tick == 0 ? 0.0 : tick);
 
-    std::vector<std::string> texts(values.size());
+    QStringList labels(static_cast<qsizetype>(values.size()));
     for (int digits = format.digits;; ++digits) {
         bool distinct = true;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            texts[i] = plain_label(format.style, values[i], digits);
-            distinct = distinct && !reads_as_signed_zero(texts[i]) && (i == 0 || texts[i] != texts[i - 1]);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            labels[i] = format.label(values[static_cast<std::size_t>(i)], digits);
+            distinct = distinct && !reads_as_signed_zero(labels[i]) && (i == 0 || labels[i] != labels[i - 1]);
         }
         if (distinct || digits >= format.max_digits())
-            break;
+            return labels;
     }
-    QStringList labels;
-    labels.reserve(static_cast<qsizetype>(texts.size()));
-    for (std::string& text : texts)
-        labels << shown(std::move(text));
-    return labels;
 }
 
 } // namespace tovelin::gui
