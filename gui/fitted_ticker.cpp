@@ -115,7 +115,7 @@ void FittedTicker::choose(const QCPRange& range, const QFont& font)
         values = candidate(k);
         if (values.size() < 2)
             continue;
-        QStringList labels = distinct_labels(_format, values, spacing(values));
+        QStringList labels = tick_labels(_format, values, spacing(values));
         if (fits(values, labels)) {
             _ticks = QVector<double>(values.begin(), values.end());
             _labels = std::move(labels);
@@ -132,7 +132,7 @@ void FittedTicker::choose(const QCPRange& range, const QFont& font)
         return std::abs(a - middle) < std::abs(b - middle);
     });
     _ticks = {nearest};
-    _labels = distinct_labels(_format, {nearest}, spacing(values));
+    _labels = tick_labels(_format, {nearest}, spacing(values));
 }
 
 void settle_fitted_ticks(QCustomPlot& plot, const std::function<void()>& place)
