@@ -243,8 +243,15 @@ void ContourCanvas::plot_field(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y,
     _x = x;
     _y = y;
 
-    if (spread(T) > 0)
-        _draw_filled_contours(x, y);
+    // A flat field, one whose spread is no number, and one on whose range no level can be placed
+    // (next to the largest doubles) are drawn as cells.
+    std::vector<double> levels;
+    if (spread(T) > 0) {
+        const auto [zmin, zmax] = finite_range(T.data(), T.size());
+        levels = contour_levels(zmin, zmax, 20);
+    }
+    if (levels.size() >= 2)
+        _draw_filled_contours(x, y, levels);
     else
         _draw_field_cells(x, y);
 
@@ -272,10 +279,9 @@ void ContourCanvas::plot_field(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y,
     replot();
 }
 
-void ContourCanvas::_draw_filled_contours(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y)
+void ContourCanvas::_draw_filled_contours(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y,
+                                          const std::vector<double>& levels)
 {
-    const auto [zmin, zmax] = finite_range(_T->data(), _T->size());
-    const std::vector<double> levels = contour_levels(zmin, zmax, 20);
     const std::vector<Argb> colours = band_colours(levels);
     const QCPRange x_range(x[0], x[x.size() - 1]);
     const QCPRange y_range(y[0], y[y.size() - 1]);
@@ -304,7 +310,7 @@ void ContourCanvas::_draw_field_cells(const Eigen::ArrayXd& x, const Eigen::Arra
         auto* line = reinterpret_cast<QRgb*>(cells.scanLine(int(T.rows() - 1 - j)));
         for (Eigen::Index i = 0; i < T.cols(); ++i) {
             const double v = T(j, i);
-            line[i] = !std::isfinite(v) ? 0 : jet(hi > lo ? (v - lo) / (hi - lo) : 0.0);
+            line[i] = !std::isfinite(v) ? 0 : jet(hi > lo ? fraction(v, lo, hi) : 0.0);
         }
     }
     const Eigen::Index nx = x.size(), ny = y.size();

@@ -79,7 +79,7 @@ protected:
 private:
     QCPAxisRect* _new_figure();
     void _draw_field_cells(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y);
-    void _draw_filled_contours(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y);
+    void _draw_filled_contours(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const std::vector<double>& levels);
     void _add_colour_bar(const std::vector<double>& levels, const std::vector<Argb>& colours);
     void _set_title(const QString& text);
     void _fit_layout();

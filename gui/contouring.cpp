@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -104,7 +105,7 @@ void trace_cell(const std::array<Vertex, 4>& ring, const Vertex& centre, double 
 {
     using Point = std::pair<double, double>;
     auto crossing = [level](const Vertex& a, const Vertex& b) -> Point {
-        const double t = (level - a.v) / (b.v - a.v);
+        const double t = fraction(level, a.v, b.v);
         return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
     };
     std::array<bool, 4> above{};
@@ -152,6 +153,14 @@ void trace_cell(const std::array<Vertex, 4>& ring, const Vertex& centre, double 
 
 } // namespace
 
+double fraction(double v, double a, double b)
+{
+    const double span = b - a;
+    if (std::isfinite(span))
+        return (v - a) / span;
+    return (0.5 * v - 0.5 * a) / (0.5 * b - 0.5 * a);
+}
+
 FiniteRange finite_range(const double* values, Eigen::Index count)
 {
     FiniteRange range{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
@@ -179,6 +188,8 @@ std::vector<double> contour_levels(double zmin, double zmax, int count)
             end = i + 1;
             break;
         }
+    if (!std::all_of(levels.begin(), levels.end(), [](double level) { return std::isfinite(level); }))
+        return {};
     if (end < first + 3) // also when no value was finite and zmin lies above zmax
         return levels;
     return {levels.begin() + static_cast<std::ptrdiff_t>(first), levels.begin() + static_cast<std::ptrdiff_t>(end)};
@@ -230,11 +241,9 @@ std::vector<Argb> band_colours(const std::vector<double>& levels)
     std::vector<Argb> colours;
     if (levels.size() < 2)
         return colours;
-    const double low = levels.front();
-    const double range = levels.back() - low;
     for (std::size_t k = 0; k + 1 < levels.size(); ++k) {
-        const double middle = 0.5 * (levels[k] + levels[k + 1]);
-        colours.push_back(jet((middle - low) / range));
+        const double middle = std::midpoint(levels[k], levels[k + 1]);
+        colours.push_back(jet(fraction(middle, levels.front(), levels.back())));
     }
     return colours;
 }
@@ -247,9 +256,11 @@ void fill_banded_raster(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const 
     const std::vector<Sample> rows = samples(y, height, true);
     const auto last_band = static_cast<std::ptrdiff_t>(colours.size()) - 1;
     // The levels are evenly spaced but for rounding: the spacing guesses the band, comparisons settle it.
-    const double per_band = double(last_band + 1) / (levels.back() - levels.front());
+    // Halves keep the guess finite where the range overflows.
+    const double half_front = 0.5 * levels.front();
+    const double per_half_band = double(last_band + 1) / (0.5 * levels.back() - half_front);
     auto band_of = [&](double v) {
-        const double guess = (v - levels.front()) * per_band;
+        const double guess = (0.5 * v - half_front) * per_half_band;
         std::ptrdiff_t k = guess > 0 ? guess < double(last_band) ? std::ptrdiff_t(guess) : last_band : 0;
         while (k > 0 && v <= levels[static_cast<std::size_t>(k)])
             --k;

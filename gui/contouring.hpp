@@ -25,8 +25,12 @@ struct FiniteRange {
 };
 FiniteRange finite_range(const double* values, Eigen::Index count);
 
+// Where v lies on the way from a to b: 0 at a, 1 at b; also where b - a overflows.
+double fraction(double v, double a, double b);
+
 // Round level values (1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten apart) for about `count` bands over
-// [zmin, zmax]: the first level is at or below zmin, the last at or above zmax.
+// [zmin, zmax]: the first level is at or below zmin, the last at or above zmax. None where the levels
+// would pass the largest double.
 std::vector<double> contour_levels(double zmin, double zmax, int count);
 
 // The colour bar labels every n-th level: at first for at most about ten labels, more sparsely

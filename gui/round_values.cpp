@@ -85,6 +85,17 @@ std::pair<double, double> nonsingular_range(double vmin, double vmax)
 
 std::vector<double> round_values(double vmin, double vmax, int nbins, int min_shown, std::span<const double> mantissas)
 {
+    if (!std::isfinite(vmin) || !std::isfinite(vmax))
+        return {};
+    // Spreads and means of values next to the largest doubles overflow: place the values on a tenth
+    // of the range and scale them back, where the outermost may overflow in turn.
+    constexpr double largest_unscaled = std::numeric_limits<double>::max() / 10;
+    if (std::max(std::abs(vmin), std::abs(vmax)) > largest_unscaled) {
+        std::vector<double> values = round_values(vmin / 10, vmax / 10, nbins, min_shown, mantissas);
+        for (double& value : values)
+            value *= 10;
+        return values;
+    }
     const double dv = std::abs(vmax - vmin);
     const double meanv = (vmax + vmin) / 2;
     const double offset = std::abs(meanv) / dv < 100

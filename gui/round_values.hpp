@@ -18,7 +18,8 @@ std::pair<double, double> nonsingular_range(double vmin, double vmax);
 // Values n * step spanning [vmin, vmax] for about `nbins` steps: the first at or below vmin, the last
 // at or above vmax. The step is the smallest round one of at least (vmax - vmin) / nbins, made smaller
 // while fewer than `min_shown` values fall inside the range. A large mean against a small spread is
-// counted from an offset, so that the steps keep their precision.
+// counted from an offset, so that the steps keep their precision. Next to the largest doubles the
+// outermost values may be infinite; no values for a range that is not finite.
 std::vector<double> round_values(double vmin, double vmax, int nbins, int min_shown, std::span<const double> mantissas);
 
 } // namespace tovelin::gui

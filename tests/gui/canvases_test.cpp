@@ -330,6 +330,35 @@ TEST(FieldPlot, FieldWithoutAFiniteValueIsDrawnAllTheSame)
     EXPECT_TRUE(plottables_of<SegmentsPlottable>(canvas).front()->segments().empty());
 }
 
+TEST(FieldPlot, FieldNextToTheLargestDoublesIsDrawnWithoutACrash)
+{
+    // Finite values whose spread overflows: levels where they can be placed, else cells.
+    ContourCanvas canvas;
+    canvas.resize(700, 600);
+    const Eigen::ArrayXd x = spaced(4, 0.3);
+    constexpr double largest = std::numeric_limits<double>::max();
+    for (const double high : {1e308, largest}) {
+        SCOPED_TRACE(high);
+        Field T(4, 4);
+        for (Eigen::Index j = 0; j < 4; ++j)
+            for (Eigen::Index i = 0; i < 4; ++i)
+                T(j, i) = (i + j) % 2 ? high : -high;
+        canvas.plot_field(x, x, T, 1, false);
+        EXPECT_EQ(canvas.colour_bar() != nullptr, high < largest);
+        // Both ends of the colour map show, deep blue and deep red.
+        QImage image(canvas.size(), QImage::Format_RGB32);
+        canvas.render(&image);
+        bool blue = false, red = false;
+        for (int r = 0; r < image.height(); ++r)
+            for (int c = 0; c < image.width(); ++c) {
+                const QColor colour = image.pixelColor(c, r);
+                blue = blue || (colour.blue() > 100 && colour.red() + colour.green() < 20);
+                red = red || (colour.red() > 100 && colour.blue() + colour.green() < 20);
+            }
+        EXPECT_TRUE(blue && red);
+    }
+}
+
 TEST(CenterTemp, EmptyFrameThenCurves)
 {
     CenterTempCanvas canvas;

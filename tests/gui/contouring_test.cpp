@@ -64,6 +64,31 @@ TEST(ContourLevels, NoFiniteRangeStillGivesLevels)
     EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](double v) { return std::isfinite(v); }));
 }
 
+TEST(ContourLevels, NextToTheLargestDoublesTheyStayFiniteOrThereAreNone)
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    struct Case {
+        double zmin, zmax;
+        bool placed;
+    };
+    for (const Case& c : {Case{-1e308, 1e308, true}, Case{1e308, 1.7e308, true}, Case{0, 1e308, true},
+                          Case{-3e303, 4e304, true}, Case{-largest, largest, false},
+                          Case{std::nextafter(largest, 0.0), largest, false}}) {
+        SCOPED_TRACE(testing::Message() << c.zmin << " .. " << c.zmax);
+        const std::vector<double> levels = contour_levels(c.zmin, c.zmax, 20);
+        if (!c.placed) {
+            EXPECT_TRUE(levels.empty());
+            continue;
+        }
+        ASSERT_GE(levels.size(), 16u);
+        EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+        EXPECT_TRUE(std::all_of(levels.begin(), levels.end(), [](double v) { return std::isfinite(v); }));
+        const double slack = 1e-15 * std::max(std::abs(c.zmin), std::abs(c.zmax));
+        EXPECT_LE(levels.front(), c.zmin + slack);
+        EXPECT_GE(levels.back(), c.zmax - slack);
+    }
+}
+
 TEST(ColourBarTicks, EveryThirdLevelClosestToZero)
 {
     // 21 levels -5 .. 45: every third one, from the offset that reaches 0.
@@ -340,6 +365,8 @@ TEST(BandsAndLines, AgreeOnCoarseFields)
     Field saddle(3, 3); // every cell a saddle: diagonal corners high
     saddle << 100, 0, 90, 10, 80, 0, 100, 20, 100;
     expect_lines_on_band_edges(three, three, saddle, 240, 240);
+    // The same saddle from -1e308 to 1e308, whose spread overflows.
+    expect_lines_on_band_edges(three, three, (saddle / 50 - 1) * 1e308, 240, 240);
 
     Field smooth_saddle(3, 3);
     for (int j = 0; j < 3; ++j)
