@@ -60,6 +60,8 @@ void style_axes(QCPAxisRect* ax)
         axis->setTickLength(0, int(std::lround(pixels(3.5))));
         axis->setSubTicks(false);
         axis->setTickLabelFont(figure_font(default_font_points));
+        // The labels are drawn as their text: no "beautiful powers" that turn "2e+186" into 2·10¹⁸⁶.
+        axis->setNumberFormat(QStringLiteral("g"));
         axis->setLabelFont(figure_font(default_font_points));
         axis->grid()->setVisible(false);
         axis->grid()->setSubGridVisible(false);
@@ -175,10 +177,12 @@ constexpr int plot_row = 1;
 
 } // namespace
 
-void _comma(QCPAxisRect* ax)
+void _comma(QCPAxisRect* ax, double y_unit)
 {
-    for (QCPAxis* axis : {ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft)})
-        axis->setTicker(QSharedPointer<FittedTicker>::create(axis, COMMA));
+    QCPAxis* x_axis = ax->axis(QCPAxis::atBottom);
+    QCPAxis* y_axis = ax->axis(QCPAxis::atLeft);
+    x_axis->setTicker(QSharedPointer<FittedTicker>::create(x_axis, COMMA));
+    y_axis->setTicker(QSharedPointer<FittedTicker>::create(y_axis, COMMA, y_unit));
 }
 
 QString field_title(double time_val)
@@ -335,9 +339,10 @@ void ContourCanvas::_add_colour_bar(const std::vector<double>& levels, const std
     values->setTickLabels(true);
     values->setLabel(QStringLiteral("T (°C)"));
 
-    values->setTicker(QSharedPointer<FittedTicker>::create(values, COMMA_2DEC, levels));
+    const double unit = axis_unit(levels.front(), levels.back());
+    values->setTicker(QSharedPointer<FittedTicker>::create(values, COMMA_2DEC, levels, unit));
 
-    const QCPRange value_range(levels.front(), levels.back());
+    const QCPRange value_range(levels.front() / unit, levels.back() / unit);
     set_ranges(bar, QCPRange(0, 1), value_range);
     // One row per band, the highest band on top; drawn unsmoothed, each row spans its band exactly.
     QImage bands(1, int(colours.size()), QImage::Format_ARGB32);
@@ -557,11 +562,15 @@ void CenterTempCanvas::plot(const Eigen::ArrayXd& t, const Eigen::ArrayXd& Tc)
         throw core::ValueError("x and y must have same first dimension, but have shapes (" +
                                format_fixed(double(t.size()), 0) + ",) and (" + format_fixed(double(Tc.size()), 0) +
                                ",)");
+    double Tc_unit = 1;
     if (t.size() > 0) {
+        const auto [lo, hi] = finite_range(Tc.data(), Tc.size());
+        Tc_unit = axis_unit(lo, hi);
+        const Eigen::ArrayXd Tc_coordinates = Tc / Tc_unit;
         QCPGraph* curve = addGraph(ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft));
-        curve->setData(QVector<double>(t.begin(), t.end()), QVector<double>(Tc.begin(), Tc.end()));
+        curve->setData(QVector<double>(t.begin(), t.end()), QVector<double>(Tc_coordinates.begin(), Tc_coordinates.end()));
         curve->setPen(figure_pen(Qt::red, 1.5));
-        set_ranges(ax, auto_limits(t), auto_limits(Tc));
+        set_ranges(ax, auto_limits(t), auto_limits(Tc_coordinates));
     } else {
         set_ranges(ax, QCPRange(0, 1), QCPRange(0, 1));
     }
@@ -572,7 +581,7 @@ void CenterTempCanvas::plot(const Eigen::ArrayXd& t, const Eigen::ArrayXd& Tc)
         axis->grid()->setPen(figure_pen(QColor(0xb0, 0xb0, 0xb0), 0.8, 0.3));
         axis->grid()->setZeroLinePen(Qt::NoPen);
     }
-    _comma(ax);
+    _comma(ax, Tc_unit);
     replot();
 }
 

@@ -24,8 +24,8 @@ inline constexpr TickFormat COMMA{TickFormat::Style::general, 6};
 inline constexpr TickFormat COMMA_2DEC{TickFormat::Style::fixed, 2};
 
 // Sets COMMA as the tick-label format of the x axis, then of the y axis, of `ax`; their ticks follow
-// the axes' lengths.
-void _comma(QCPAxisRect* ax);
+// the axes' lengths. A y coordinate stands for `y_unit` data units (see axis_unit).
+void _comma(QCPAxisRect* ax, double y_unit = 1);
 
 // "Vrijeme = 12,50 s".
 QString field_title(double time_val);

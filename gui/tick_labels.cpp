@@ -97,6 +97,9 @@ QStringList tick_labels(const TickFormat& format, const std::vector<double>& tic
         values.push_back(std::abs(tick) < residue || tick == 0 ? 0.0 : tick);
         largest = std::max(largest, std::abs(values.back()));
     }
+    // A lone tick is judged with the spacing of the ticks it was picked from.
+    if (values.size() == 1)
+        largest = std::max(largest, std::abs(step));
     const TickFormat form = format.style == TickFormat::Style::fixed && !in_fixed_range(largest)
                                 ? TickFormat{TickFormat::Style::exponent, 0}
                                 : format;

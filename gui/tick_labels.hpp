@@ -32,7 +32,8 @@ struct TickFormat {
 // where a label would read as a signed zero, all of them get the fewest extra digits that mend it. A
 // tick within 1e-9 of `step` from zero is a rounding residue of zero and is labelled as zero.
 // Fixed-point labels take the exponent form where the largest tick magnitude lies outside 1e-4 up to
-// below 1e9: there they would run to hundreds of digits or read as rows of zeros.
+// below 1e9 (for a lone tick, its magnitude or `step`, whichever is larger): there they would run to
+// hundreds of digits or read as rows of zeros.
 QStringList tick_labels(const TickFormat& format, const std::vector<double>& ticks, double step);
 
 } // namespace tovelin::gui

@@ -86,6 +86,9 @@ TEST(TickLabels, FixedPointTakesTheExponentFormOutsideItsRange)
         {COMMA_2DEC, {0, 0.00005}, 0.00005, texts({"0", "5e−05"})},
         {COMMA_2DEC, {0, 4e8, 8e8}, 4e8, texts({"0,00", "400000000,00", "800000000,00"})},
         {COMMA_2DEC, {0, 5e8, 1e9}, 5e8, texts({"0", "5e+08", "1e+09"})},
+        // A lone tick of zero in the form of the ticks it was picked from.
+        {COMMA_2DEC, {0}, 0.5, texts({"0,00"})},
+        {COMMA_2DEC, {1.6e-292}, 1e308, texts({"0"})},
         // A spread of a millionth of the largest magnitude still reads in few characters.
         {COMMA_2DEC, {1e200, 1.00000015e200, 1.0000003e200}, 1.5e193,
          texts({"1e+200", "1,00000015e+200", "1,0000003e+200"})},
