@@ -106,6 +106,111 @@ Eigen::ArrayXd array(const std::vector<double>& values)
 
 std::string size_text(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
 
+// What a label reads as, decimal comma and true minus taken back.
+double read_label(QString label)
+{
+    bool ok = false;
+    const double value = label.replace(u',', u'.').replace(QChar(0x2212), u'-').toDouble(&ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The axis's ticks in data units.
+std::vector<double> tick_values(QCPAxis* axis)
+{
+    const auto* ticker = dynamic_cast<const FittedTicker*>(axis->ticker().data());
+    const double unit = ticker ? ticker->unit() : 1.0;
+    std::vector<double> values;
+    for (const double tick : axis->tickVector())
+        values.push_back(tick * unit);
+    return values;
+}
+
+// Every label names its tick to a millionth of the tick spacing, differs from its neighbours, reads
+// as no signed zero, carries the decimal comma and the true minus, and is drawn as its text.
+void expect_labels_name_their_ticks(QCPAxis* axis, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    const std::vector<double> ticks = tick_values(axis);
+    const QVector<QString> labels = axis->tickVectorLabels();
+    const std::string shown = labels.join(' ').toStdString();
+    ASSERT_EQ(ticks.size(), std::size_t(labels.size()));
+    EXPECT_FALSE(labels.isEmpty());
+    EXPECT_FALSE(axis->numberFormat().contains(u'b')) << "beautiful powers redraw exponents";
+    double spacing = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        spacing = std::min(spacing, std::abs(ticks[i] - ticks[i - 1]));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const QString& label = labels[i];
+        EXPECT_FALSE(label.contains(u'.') || label.contains(u'-')) << shown;
+        if (labels.size() > 1) {
+            EXPECT_LE(std::abs(read_label(label) - ticks[std::size_t(i)]), 1e-6 * spacing)
+                << label.toStdString() << " for " << ticks[std::size_t(i)] << " in " << shown;
+        }
+        EXPECT_FALSE(i > 0 && label == labels[i - 1]) << shown;
+        EXPECT_FALSE(label.startsWith(QChar(0x2212)) && read_label(label) == 0) << shown;
+    }
+}
+
+// Fixed-point with at least two decimals, all alike, while the largest tick magnitude is from 1e-4
+// up to below 1e9; else the exponent form, zero as "0". Never more than 20 characters.
+void expect_colour_bar_form(QCPAxis* bar, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    const std::vector<double> ticks = tick_values(bar);
+    double largest = 0;
+    for (const double tick : ticks)
+        largest = std::max(largest, std::abs(tick));
+    const bool fixed = largest >= 1e-4 && largest < 1e9;
+    for (const QString& label : bar->tickVectorLabels()) {
+        EXPECT_LE(label.size(), 20) << label.toStdString();
+        if (ticks.size() < 2) // its form follows ticks that are not shown
+            continue;
+        if (fixed) {
+            EXPECT_FALSE(label.contains(u'e')) << label.toStdString();
+            EXPECT_EQ(label.size() - label.indexOf(u','), bar->tickVectorLabels().front().size()
+                                                               - bar->tickVectorLabels().front().indexOf(u','));
+            EXPECT_GE(label.size() - label.indexOf(u','), 3) << label.toStdString();
+        } else {
+            EXPECT_TRUE(label == "0" || label.contains(u'e')) << label.toStdString();
+        }
+    }
+}
+
+// Fields and centre curves over ranges where labels once rounded their ticks, ran to hundreds of
+// digits, read as rows of zeros or crashed the window, and ordinary ones.
+struct ValueRange {
+    const char* what;
+    double lo, hi;
+    bool checkerboard = false;
+};
+
+const std::vector<ValueRange> value_ranges = {
+    {"one side at 0,1", 0, 0.1},
+    {"first snapshots with convection", -0.004, 0.004},
+    {"20 to 20,001", 20, 20.001},
+    {"centre early in a run", 10, 10.00002},
+    {"a field of 1e200", 1e200, 3e200},
+    {"-3e303 to 4e304", -3e303, 4e304},
+    {"1e-21 to 2e-21", 1e-21, 2e-21},
+    {"heated by convection from 0,1", 0, 3.2e-7},
+    {"a field of 1e-20", 0, 1e-20},
+    {"continued unstable explicit run", -2e186, 1e188},
+    {"overflowing checkerboard", -1e308, 1e308, true},
+    {"default run", 0, 150},
+    {"below zero", -35, 120},
+};
+
+Field field_over(const ValueRange& range, Eigen::Index nx, Eigen::Index ny)
+{
+    Field T(ny, nx);
+    for (Eigen::Index j = 0; j < ny; ++j)
+        for (Eigen::Index i = 0; i < nx; ++i) {
+            const double f = range.checkerboard ? double((i + j) % 2) : double(i + j) / double(nx + ny - 2);
+            T(j, i) = range.lo * (1 - f) + range.hi * f;
+        }
+    return T;
+}
+
 } // namespace
 
 TEST(LabelsFit, NeighboursNeedHalfOfEachLabelAndTheGap)
@@ -182,6 +287,74 @@ TEST(FittedTicks, FollowTheAxisLengthAfterAResize)
     EXPECT_GT(wide, narrow);
     EXPECT_GE(narrow, 2);
     expect_centre_readable(centre, "narrowed");
+}
+
+} // namespace tovelin::gui::testing
+
+namespace tovelin::gui::testing {
+
+TEST_F(MainWindowTest, LabelsNameTheirTicksOnBothCanvasesForFieldsOfAnyFiniteRange)
+{
+    mw->show();
+    ContourCanvas& contour = *mw->canvas_contour;
+    CenterTempCanvas& centre = *mw->canvas_center;
+    QTemporaryDir dir;
+    for (const QSize size : {mw->window->minimumSize(), QSize(1280, 800)}) {
+        mw->window->resize(size);
+        process_for(50);
+        for (const ValueRange& range : value_ranges) {
+            for (const Plate& plate : {Plate{0.5, 0.5}, Plate{1, 0.1}}) {
+                const std::string what = size_text(size) + ", " + range.what + ", plate " + std::to_string(plate.lx);
+                const Eigen::Index nx = plate.lx > plate.ly ? 21 : 11;
+                contour.plot_field(Eigen::ArrayXd::LinSpaced(nx, 0, plate.lx), Eigen::ArrayXd::LinSpaced(11, 0, plate.ly),
+                                   field_over(range, nx, 11), 12.5, false);
+                ASSERT_NE(contour.colour_bar(), nullptr) << what;
+                QCPAxis* bar = contour.colour_bar()->axis(QCPAxis::atRight);
+                std::vector<QCPAxis*> axes{contour.axes()->axis(QCPAxis::atBottom), contour.axes()->axis(QCPAxis::atLeft), bar};
+                for (QCPAxis* axis : axes)
+                    expect_labels_name_their_ticks(axis, what);
+                expect_colour_bar_form(bar, what);
+                expect_contour_readable(contour, what);
+                EXPECT_GE(contour.axes()->outerRect().width() * 3, contour.width()) << what;
+
+                std::vector<QVector<QString>> shown;
+                for (QCPAxis* axis : axes)
+                    shown.push_back(axis->tickVectorLabels());
+                contour.save_png(dir.filePath("field.png"), 150);
+                for (std::size_t k = 0; k < axes.size(); ++k)
+                    EXPECT_EQ(axes[k]->tickVectorLabels().join(' ').toStdString(), shown[k].join(' ').toStdString())
+                        << what << ": the PNG's labels";
+            }
+
+            const std::string what = size_text(size) + ", centre, " + range.what;
+            const Eigen::ArrayXd t = Eigen::ArrayXd::LinSpaced(11, 0, 50);
+            centre.plot(t, field_over(range, 11, 1).row(0).transpose());
+            std::vector<QCPAxis*> axes{centre.ax()->axis(QCPAxis::atBottom), centre.ax()->axis(QCPAxis::atLeft)};
+            for (QCPAxis* axis : axes)
+                expect_labels_name_their_ticks(axis, what);
+            expect_centre_readable(centre, what);
+            const QVector<QString> shown = axes[1]->tickVectorLabels();
+            centre.save_png(dir.filePath("centre.png"), 150);
+            EXPECT_EQ(axes[1]->tickVectorLabels().join(' ').toStdString(), shown.join(' ').toStdString())
+                << what << ": the PNG's labels";
+        }
+    }
+}
+
+TEST_F(MainWindowTest, DefaultRunKeepsTheLabelsOfTheReadmePicture)
+{
+    mw->show();
+    mw->window->resize(1280, 800);
+    process_for(50);
+    ASSERT_TRUE(run_to_end());
+    process_for(50);
+    auto labels = [](QCPAxis* axis) { return axis->tickVectorLabels().join(' '); };
+    EXPECT_EQ(labels(mw->canvas_contour->axes()->axis(QCPAxis::atBottom)), "0 0,1 0,2 0,3 0,4 0,5");
+    EXPECT_EQ(labels(mw->canvas_contour->axes()->axis(QCPAxis::atLeft)), "0 0,1 0,2 0,3 0,4 0,5");
+    EXPECT_EQ(labels(mw->canvas_contour->colour_bar()->axis(QCPAxis::atRight)),
+              "0,00 16,00 32,00 48,00 64,00 80,00 96,00 112,00 128,00 144,00");
+    EXPECT_EQ(labels(mw->canvas_center->ax()->axis(QCPAxis::atBottom)), "0 10 20 30 40 50");
+    EXPECT_EQ(labels(mw->canvas_center->ax()->axis(QCPAxis::atLeft)), "10 12,5 15");
 }
 
 } // namespace tovelin::gui::testing
