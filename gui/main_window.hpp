@@ -13,6 +13,7 @@
 
 #include <array>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,7 +160,8 @@ public:
     void on_snapshot(const core::Snapshot& snapshot);
     void on_completed(const core::FinalResult& final_result);
     void _update_crosshair(double x, double y, double T_val);
-    // Makes `run_worker` the worker of a new run, connects its signals and starts it.
+    // Makes `run_worker` the worker of a new run, takes the run's end time from its state, connects
+    // its signals and starts it.
     void _start_worker(std::unique_ptr<SimulationWorker> run_worker);
 
     // Export.
@@ -193,6 +195,9 @@ public:
     CenterTempCanvas* canvas_center = nullptr;
 
     std::unique_ptr<SimulationWorker> worker;
+    // The end time of the worker's run, from the parameter set its state was built from: the bar
+    // follows it, whatever the total-time field reads while the run goes on. None before a run.
+    double _run_t_end = std::numeric_limits<double>::quiet_NaN();
     // The snapshot or final result shown last; a FinalResult when the run has ended.
     std::shared_ptr<const core::Snapshot> result;
     std::optional<QString> _last_output;

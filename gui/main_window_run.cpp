@@ -94,6 +94,8 @@ void MainWindow::start_simulation()
 
 void MainWindow::_start_worker(std::unique_ptr<SimulationWorker> run_worker)
 {
+    // Read before the thread starts: from then on only the worker touches its state.
+    _run_t_end = run_worker->state().params->at("t_end").get<double>();
     worker = std::move(run_worker);
     const unsigned run = ++_run;
     _run_completed = false;
@@ -120,9 +122,8 @@ void MainWindow::on_progress(const core::StepReport& info)
 {
     if (!worker || worker->stop_requested())
         return;
-    const double t_end = _num(field("editTotalTime"), 1.0);
-    // A total time of zero (or a value that is no percentage) leaves the bar as it is.
-    const double percent = std::trunc((100.0 * info.time) / t_end);
+    // A value that is no percentage leaves the bar as it is.
+    const double percent = std::trunc((100.0 * info.time) / _run_t_end);
     if (std::isfinite(percent))
         progressBar->setValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
     labelStatus->setText(QString::fromStdString("t = " + comma_fixed(info.time, 2) + " s  |  T_centar = "

@@ -14,7 +14,7 @@ inline constexpr char app_user_model_id[] = "org.example.Tovelin.1";
 QString executable_path();
 
 // The user's folder for temporary files, without a trailing separator. Outside Windows: $TMPDIR,
-// else $XDG_RUNTIME_DIR, whichever first names a folder, else /tmp.
+// else $XDG_RUNTIME_DIR, whichever first names a folder that this user may create files in, else /tmp.
 QString temp_dir();
 
 // The device that swallows output: "NUL:" on Windows, "/dev/null" elsewhere.

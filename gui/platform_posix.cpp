@@ -3,8 +3,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Resource initialisers of a static library are only linked in when something refers to them.
 static void init_program_resources()
@@ -13,6 +17,18 @@ static void init_program_resources()
 }
 
 namespace tovelin::gui::platform {
+
+namespace {
+
+// A folder in which this process may create files: write and search permission for the user it
+// runs as (the effective one, not the real one that access() asks about).
+bool is_writable_folder(const QString& folder)
+{
+    return QFileInfo(folder).isDir()
+           && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
 
 QString executable_path()
 {
@@ -26,10 +42,11 @@ QString executable_path()
 QString temp_dir()
 {
     // After $TMPDIR the login's own runtime folder, so that users who share /tmp keep their files
-    // apart; a variable that names no folder is passed over.
+    // apart. A variable that names no folder, or one this user cannot create files in (another
+    // user's runtime folder kept through su, a read-only TMPDIR), is passed over.
     for (const char* variable : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
         const QString folder = qEnvironmentVariable(variable);
-        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        if (!folder.isEmpty() && is_writable_folder(folder))
             return QDir(folder).absolutePath();
     }
     return QStringLiteral("/tmp");

@@ -12,8 +12,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace tovelin::gui::testing {
@@ -60,6 +63,41 @@ TEST_F(MainWindowTest, StopEndsTheRunWithTheStoppedText)
     EXPECT_TRUE(status(*mw).startsWith(QStringLiteral("Zaustavljeno.  |  T_centar = "))) << status(*mw).toStdString();
     EXPECT_LT(mw->progressBar->value(), 100);
     EXPECT_FALSE(mw->_is_running());
+}
+
+TEST_F(MainWindowTest, EditingTheTotalTimeDuringARunLeavesItsProgressAlone)
+{
+    const double run_end = 20.0;
+    set("editTotalTime", QStringLiteral("20"));
+    mw->start_simulation();
+    ASSERT_TRUE(mw->_is_running());
+    // Connected after the window's own handler, so each report is seen as the bar shows it. The field
+    // is edited between two reports: far shorter than the run after the first, longer after the fourth.
+    struct Shown {
+        core::StepReport info;
+        int bar;
+    };
+    std::vector<Shown> shown;
+    QObject::connect(mw->worker.get(), &SimulationWorker::progress, mw.get(), [&](const core::StepReport& info) {
+        shown.push_back({info, mw->progressBar->value()});
+        if (shown.size() == 1)
+            set("editTotalTime", QStringLiteral("1"));
+        if (shown.size() == 4)
+            set("editTotalTime", QStringLiteral("200"));
+    });
+    ASSERT_TRUE(process_until([&] { return !mw->_is_running() && mw->btnStart->isEnabled(); }));
+    ASSERT_GT(shown.size(), 4u) << "no report came after the second edit";
+
+    for (const Shown& s : shown) {
+        SCOPED_TRACE("t = " + std::to_string(s.info.time));
+        EXPECT_EQ(s.bar, static_cast<int>(std::min(100.0, std::trunc(100.0 * s.info.time / run_end))));
+        if (!s.info.finished) {
+            EXPECT_LT(s.bar, 100);
+        }
+    }
+    EXPECT_TRUE(shown.back().info.finished);
+    EXPECT_EQ(mw->progressBar->value(), 100);
+    EXPECT_TRUE(status(*mw).endsWith(QStringLiteral(" °C  |  t = 20,00 s"))) << status(*mw).toStdString();
 }
 
 TEST_F(MainWindowTest, StartDuringARunDoesNothing)
@@ -208,13 +246,15 @@ TEST_F(MainWindowTest, WorkerThatEndsWithoutItsResultLeavesTheWindowReady)
     EXPECT_TRUE(status(*mw).startsWith(QStringLiteral("Završeno"))) << status(*mw).toStdString();
 }
 
-// A worker that is never started stands for a run whose reports the tests hand in themselves.
+// A worker that is never started stands for a run of 8 s whose reports the tests hand in themselves.
 class HandedReports : public MainWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        set("editTotalTime", QStringLiteral("8"));
         mw->worker = std::make_unique<SimulationWorker>(core::init_state(mw->collect_params()));
+        mw->_run_t_end = 8.0;  // as _start_worker takes it from the state
     }
     core::FinalResult final_result(double rate, bool stopped, bool converged, bool diverged) const
     {
@@ -228,24 +268,25 @@ protected:
 
 TEST_F(HandedReports, ProgressTextAndPercentage)
 {
-    set("editTotalTime", QStringLiteral("8"));
     mw->on_progress({2.0, 200, 0.000123, 20.456, false, false, false});
     EXPECT_EQ(mw->progressBar->value(), 25);
     EXPECT_EQ(status(*mw).toStdString(), "t = 2,00 s  |  T_centar = 20,46 °C  |  max|∂T/∂t| = 1,23e-04 K/s");
 
-    set("editTotalTime", QString());  // read as 1 s: capped at 100
-    mw->on_progress({3.0, 300, 0.5, 20.0, false, false, false});
+    // The run's own 8 s count, whatever the field reads by now.
+    for (const QString& total : {QString(), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("80")}) {
+        set("editTotalTime", total);
+        mw->on_progress({3.0, 300, 0.5, 20.0, false, false, false});
+        EXPECT_EQ(mw->progressBar->value(), 37) << "field " << total.toStdString();
+    }
+
+    mw->on_progress({9.0, 900, 0.5, 20.0, true, false, false});  // a last step past the end: capped at 100
     EXPECT_EQ(mw->progressBar->value(), 100);
 
-    set("editTotalTime", QStringLiteral("0"));  // no percentage: the bar stays
     mw->progressBar->setValue(40);
-    mw->on_progress({3.0, 300, 0.5, 20.0, false, false, false});
-    EXPECT_EQ(mw->progressBar->value(), 40);
-
     mw->worker->request_stop();
     mw->on_progress({4.0, 400, 0.5, 21.0, false, false, false});
     EXPECT_EQ(mw->progressBar->value(), 40);
-    EXPECT_TRUE(status(*mw).startsWith(QStringLiteral("t = 3,00 s")));
+    EXPECT_TRUE(status(*mw).startsWith(QStringLiteral("t = 9,00 s")));
 }
 
 TEST_F(HandedReports, OutcomeTexts)

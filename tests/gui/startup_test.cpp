@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -194,6 +195,15 @@ TEST_F(ProgramCopy, StyleSheetThatIsNotUtf8EndsTheStart)
 // "nobody": a user without privileges that every Debian system has.
 constexpr uid_t nobody = 65534;
 
+// The starts of `process` from now on run as "nobody".
+void run_as_nobody(QProcess& process)
+{
+    process.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(126);
+    });
+}
+
 TEST_F(ProgramCopy, ClosedStandardStreamsLeaveTheLogUnderStandardError)
 {
     remove_main_form();
@@ -241,10 +251,7 @@ TEST_F(ProgramCopy, TwoUsersInTurnEachStartWithALogOfTheirOwn)
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (as_nobody) {
             ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody, nobody), 0);
-            process.setChildProcessModifier([] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                    ::_exit(126);
-            });
+            run_as_nobody(process);
         }
         QProcessEnvironment env = environment();
         env.remove(QStringLiteral("TMPDIR"));
@@ -262,6 +269,72 @@ TEST_F(ProgramCopy, TwoUsersInTurnEachStartWithALogOfTheirOwn)
     ASSERT_EQ(::stat(QFile::encodeName(log_in(runtimes.last())).constData(), &info), 0);
     EXPECT_EQ(info.st_uid, nobody);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(ProgramCopy, LogGoesIntoTheFirstTemporaryFolderTheUserMayCreateFilesIn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start the program as a second user";
+    remove_main_form();
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    // The program runs as nobody: root's private folder is another user's to it, as a runtime folder
+    // kept through su is; the read-only one is its own but takes no new file.
+    struct Folder {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Folder folders[] = {{"others", 0, 0700}, {"own", nobody, 0700}, {"own-read-only", nobody, 0500}};
+    for (const Folder& folder : folders) {
+        const QByteArray path = QFile::encodeName(dir.filePath(QString::fromLatin1(folder.name)));
+        ASSERT_EQ(::mkdir(path.constData(), folder.mode), 0) << std::strerror(errno);
+        ASSERT_EQ(::chown(path.constData(), folder.owner, folder.owner), 0) << std::strerror(errno);
+    }
+    run_as_nobody(process);
+    const QString shared = QStringLiteral("/tmp");
+    const QByteArray shared_log = QFile::encodeName(log_in(shared));
+    struct Case {
+        const char* tmpdir;    // a folder of `dir`; null: unset
+        const char* runtime;   // the same for XDG_RUNTIME_DIR
+        const char* expected;  // null: /tmp
+    };
+    for (const Case& c : {
+             Case{"own", "others", "own"},
+             Case{"others", "own", "own"},
+             Case{"own-read-only", "own", "own"},
+             Case{nullptr, "others", nullptr},
+             Case{"others", "others", nullptr},
+         }) {
+        SCOPED_TRACE(std::string("TMPDIR ") + (c.tmpdir ? c.tmpdir : "(unset)") + ", XDG_RUNTIME_DIR "
+                     + (c.runtime ? c.runtime : "(unset)"));
+        for (const Folder& folder : folders)  // the log of the case before
+            QFile::remove(log_in(dir.filePath(QString::fromLatin1(folder.name))));
+        QProcessEnvironment env = environment();
+        for (const auto& [variable, folder] :
+             {std::pair{"TMPDIR", c.tmpdir}, std::pair{"XDG_RUNTIME_DIR", c.runtime}}) {
+            if (folder)
+                env.insert(QString::fromLatin1(variable), dir.filePath(QString::fromLatin1(folder)));
+            else
+                env.remove(QString::fromLatin1(variable));
+        }
+        const QString expected = c.expected ? dir.filePath(QString::fromLatin1(c.expected)) : shared;
+        struct stat there {};
+        const bool shared_log_was_there = ::lstat(shared_log.constData(), &there) == 0;
+        int exit_code = -1;
+        const bool ended = run(30000, exit_code, env);
+        const QString refusal = QString::fromUtf8(process.readAllStandardError());
+        // In /tmp another user's log may stand and refuse the start: the refusal then names it.
+        const QString refused_there = QStringLiteral("Ne mogu napraviti dnevnik grešaka %1: ").arg(log_in(shared));
+        const bool used_expected = has_missing_form_report(expected)
+                                   || (expected == shared && refusal.startsWith(refused_there));
+        // A log of nobody's left in /tmp would refuse a later start of root's there.
+        if (!shared_log_was_there)
+            ::unlink(shared_log.constData());
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(exit_code, 1) << refusal.toStdString();
+        EXPECT_TRUE(used_expected) << "not in " << expected.toStdString() << "; standard error: "
+                                   << refusal.toStdString();
+    }
 }
 
 // Something other than a file of this user's own in the log's place, as another user of a shared
