@@ -101,11 +101,13 @@ struct Vertex {
 // where the one before it ended. A line enters the cell through a side and leaves it through a side,
 // crossing the spokes between; the centre, a mean of the corners, is never a lone extreme, so no line
 // closes inside a cell.
-void trace_cell(const std::array<Vertex, 4>& ring, const Vertex& centre, double level, std::vector<Segment>& segments)
+template <class Fraction>
+void trace_cell(const std::array<Vertex, 4>& ring, const Vertex& centre, double level, Fraction fraction_of,
+                std::vector<Segment>& segments)
 {
     using Point = std::pair<double, double>;
-    auto crossing = [level](const Vertex& a, const Vertex& b) -> Point {
-        const double t = fraction(level, a.v, b.v);
+    auto crossing = [level, fraction_of](const Vertex& a, const Vertex& b) -> Point {
+        const double t = fraction_of(level, a.v, b.v);
         return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
     };
     std::array<bool, 4> above{};
@@ -299,6 +301,9 @@ void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
             inner.push_back(level);
     if (inner.empty())
         return;
+    // Only where the field's spread overflows do the crossings need the fraction that cannot.
+    const bool spread_overflows = !std::isfinite(zmax - zmin);
+    auto plain_fraction = [](double v, double a, double b) { return (v - a) / (b - a); };
 
     // A node's class is the number of levels below it: it lies above level i exactly when i < class.
     // A cell whose corners share one class holds no line: its centre, their mean, shares it too.
@@ -337,8 +342,12 @@ void isolines(const Eigen::ArrayXd& x, const Eigen::ArrayXd& y, const Field& T,
             // corners k and k + 1 and the centre; its side is the cell's side k, its spokes k and k + 1.
             const std::array<Vertex, 4> ring{{{xa, ya, cell.v00}, {xb, ya, cell.v10}, {xb, yb, cell.v11}, {xa, yb, cell.v01}}};
             const Vertex centre{0.5 * (xa + xb), 0.5 * (ya + yb), cell.centre};
-            for (std::uint8_t i = lo; i < hi; ++i)
-                trace_cell(ring, centre, inner[i], segments);
+            for (std::uint8_t i = lo; i < hi; ++i) {
+                if (spread_overflows)
+                    trace_cell(ring, centre, inner[i], fraction, segments);
+                else
+                    trace_cell(ring, centre, inner[i], plain_fraction, segments);
+            }
         }
         std::swap(lower_classes, upper_classes);
     }
