@@ -568,7 +568,8 @@ void CenterTempCanvas::plot(const Eigen::ArrayXd& t, const Eigen::ArrayXd& Tc)
         Tc_unit = axis_unit(lo, hi);
         const Eigen::ArrayXd Tc_coordinates = Tc / Tc_unit;
         QCPGraph* curve = addGraph(ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft));
-        curve->setData(QVector<double>(t.begin(), t.end()), QVector<double>(Tc_coordinates.begin(), Tc_coordinates.end()));
+        curve->setData(QVector<double>(t.begin(), t.end()),
+                       QVector<double>(Tc_coordinates.begin(), Tc_coordinates.end()));
         curve->setPen(figure_pen(Qt::red, 1.5));
         set_ranges(ax, auto_limits(t), auto_limits(Tc_coordinates));
     } else {

@@ -25,7 +25,7 @@ std::string without_trailing_zeros(std::string exponent_form)
     return exponent_form.erase(end, e - end);
 }
 
-// "−0", "−0,00", "−0e+00": a minus before nothing but zeros.
+// "-0", "-0.00": a minus before nothing but zeros.
 bool reads_as_signed_zero(const std::string& plain)
 {
     if (plain.empty() || plain.front() != '-')

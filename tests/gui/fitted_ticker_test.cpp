@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tovelin::gui::testing {
 namespace {
 
@@ -200,6 +202,20 @@ const std::vector<ValueRange> value_ranges = {
     {"below zero", -35, 120},
 };
 
+// The PNG is laid out from the figure on screen: its axes keep their labels.
+template <class Canvas>
+void expect_png_keeps_labels(Canvas& canvas, const std::vector<QCPAxis*>& axes, const QString& path,
+                             const std::string& what)
+{
+    std::vector<QVector<QString>> shown;
+    for (QCPAxis* axis : axes)
+        shown.push_back(axis->tickVectorLabels());
+    canvas.save_png(path, 150);
+    for (std::size_t k = 0; k < axes.size(); ++k)
+        EXPECT_EQ(axes[k]->tickVectorLabels().join(' ').toStdString(), shown[k].join(' ').toStdString())
+            << what << ": the PNG's labels";
+}
+
 Field field_over(const ValueRange& range, Eigen::Index nx, Eigen::Index ny)
 {
     Field T(ny, nx);
@@ -306,37 +322,29 @@ TEST_F(MainWindowTest, LabelsNameTheirTicksOnBothCanvasesForFieldsOfAnyFiniteRan
             for (const Plate& plate : {Plate{0.5, 0.5}, Plate{1, 0.1}}) {
                 const std::string what = size_text(size) + ", " + range.what + ", plate " + std::to_string(plate.lx);
                 const Eigen::Index nx = plate.lx > plate.ly ? 21 : 11;
-                contour.plot_field(Eigen::ArrayXd::LinSpaced(nx, 0, plate.lx), Eigen::ArrayXd::LinSpaced(11, 0, plate.ly),
-                                   field_over(range, nx, 11), 12.5, false);
+                const Eigen::ArrayXd x = Eigen::ArrayXd::LinSpaced(nx, 0, plate.lx);
+                const Eigen::ArrayXd y = Eigen::ArrayXd::LinSpaced(11, 0, plate.ly);
+                contour.plot_field(x, y, field_over(range, nx, 11), 12.5, false);
                 ASSERT_NE(contour.colour_bar(), nullptr) << what;
                 QCPAxis* bar = contour.colour_bar()->axis(QCPAxis::atRight);
-                std::vector<QCPAxis*> axes{contour.axes()->axis(QCPAxis::atBottom), contour.axes()->axis(QCPAxis::atLeft), bar};
+                const std::vector<QCPAxis*> axes{contour.axes()->axis(QCPAxis::atBottom),
+                                                 contour.axes()->axis(QCPAxis::atLeft), bar};
                 for (QCPAxis* axis : axes)
                     expect_labels_name_their_ticks(axis, what);
                 expect_colour_bar_form(bar, what);
                 expect_contour_readable(contour, what);
                 EXPECT_GE(contour.axes()->outerRect().width() * 3, contour.width()) << what;
-
-                std::vector<QVector<QString>> shown;
-                for (QCPAxis* axis : axes)
-                    shown.push_back(axis->tickVectorLabels());
-                contour.save_png(dir.filePath("field.png"), 150);
-                for (std::size_t k = 0; k < axes.size(); ++k)
-                    EXPECT_EQ(axes[k]->tickVectorLabels().join(' ').toStdString(), shown[k].join(' ').toStdString())
-                        << what << ": the PNG's labels";
+                expect_png_keeps_labels(contour, axes, dir.filePath("field.png"), what);
             }
 
             const std::string what = size_text(size) + ", centre, " + range.what;
             const Eigen::ArrayXd t = Eigen::ArrayXd::LinSpaced(11, 0, 50);
             centre.plot(t, field_over(range, 11, 1).row(0).transpose());
-            std::vector<QCPAxis*> axes{centre.ax()->axis(QCPAxis::atBottom), centre.ax()->axis(QCPAxis::atLeft)};
+            const std::vector<QCPAxis*> axes{centre.ax()->axis(QCPAxis::atBottom), centre.ax()->axis(QCPAxis::atLeft)};
             for (QCPAxis* axis : axes)
                 expect_labels_name_their_ticks(axis, what);
             expect_centre_readable(centre, what);
-            const QVector<QString> shown = axes[1]->tickVectorLabels();
-            centre.save_png(dir.filePath("centre.png"), 150);
-            EXPECT_EQ(axes[1]->tickVectorLabels().join(' ').toStdString(), shown.join(' ').toStdString())
-                << what << ": the PNG's labels";
+            expect_png_keeps_labels(centre, axes, dir.filePath("centre.png"), what);
         }
     }
 }
