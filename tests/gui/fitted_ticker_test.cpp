@@ -198,6 +198,9 @@ const std::vector<ValueRange> value_ranges = {
     {"a field of 1e-20", 0, 1e-20},
     {"continued unstable explicit run", -2e186, 1e188},
     {"overflowing checkerboard", -1e308, 1e308, true},
+    {"a spread of a millionth of 1e200", 1e200, 1.000001e200},
+    {"a spread of a millionth of 9e8", 9e8, 900000900},
+    {"a spread of a millionth of 2e-4", 2e-4, 2.000002e-4},
     {"default run", 0, 150},
     {"below zero", -35, 120},
 };
