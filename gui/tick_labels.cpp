@@ -103,7 +103,7 @@ QStringList tick_labels(const TickFormat& format, const std::vector<double>& tic
     const TickFormat form = format.style == TickFormat::Style::fixed && !in_fixed_range(largest)
                                 ? TickFormat{TickFormat::Style::exponent, 0}
                                 : format;
-    // A lone tick has no spacing to be read against: its label need only read as the format has it.
+    // Without a spacing (step 0) there is nothing to read a label against: it reads as the format has it.
     const double tolerance = step != 0 ? 1e-6 * std::abs(step) : std::numeric_limits<double>::infinity();
 
     std::vector<std::string> plain(values.size());
