@@ -14,7 +14,8 @@ inline constexpr char app_user_model_id[] = "org.example.Tovelin.1";
 QString executable_path();
 
 // The user's folder for temporary files, without a trailing separator. Outside Windows: $TMPDIR,
-// else $XDG_RUNTIME_DIR, whichever first names a folder that this user may create files in, else /tmp.
+// else $XDG_RUNTIME_DIR, whichever first names a folder that this user may create files in and no
+// other user can remove or replace them in (its own and closed to others, or sticky), else /tmp.
 QString temp_dir();
 
 // The device that swallows output: "NUL:" on Windows, "/dev/null" elsewhere.

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Resource initialisers of a static library are only linked in when something refers to them.
@@ -20,12 +21,22 @@ namespace tovelin::gui::platform {
 
 namespace {
 
-// A folder in which this process may create files: write and search permission for the user it
-// runs as (the effective one, not the real one that access() asks about).
-bool is_writable_folder(const QString& folder)
+// A folder fit for this user's temporary files, the log among them: this process may create files
+// in it (write and search permission for the user it runs as, the effective one, not the real one
+// that access() asks about), and no other user can remove or replace them there. That takes a
+// folder of this user's own that its group and others cannot write into, or a sticky one (as /tmp)
+// of this user's or root's.
+bool is_safe_temporary_folder(const QString& folder)
 {
-    return QFileInfo(folder).isDir()
-           && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    const bool own = info.st_uid == ::geteuid();
+    const bool closed = (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const bool sticky = (info.st_mode & S_ISVTX) != 0;
+    return (own && closed) || (sticky && (own || info.st_uid == 0));
 }
 
 } // namespace
@@ -42,11 +53,11 @@ QString executable_path()
 QString temp_dir()
 {
     // After $TMPDIR the login's own runtime folder, so that users who share /tmp keep their files
-    // apart. A variable that names no folder, or one this user cannot create files in (another
-    // user's runtime folder kept through su, a read-only TMPDIR), is passed over.
+    // apart. A variable that names no such folder (another user's runtime folder kept through su, a
+    // read-only TMPDIR, one that every user may write into) is passed over.
     for (const char* variable : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
         const QString folder = qEnvironmentVariable(variable);
-        if (!folder.isEmpty() && is_writable_folder(folder))
+        if (!folder.isEmpty() && is_safe_temporary_folder(folder))
             return QDir(folder).absolutePath();
     }
     return QStringLiteral("/tmp");

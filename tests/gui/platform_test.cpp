@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tovelin::gui;
 
 TEST(Platform, NamesTheSystemsFoldersAndDevices)
@@ -46,6 +49,8 @@ protected:
 TEST_F(TemporaryFolder, IsTheFirstOfTmpdirAndTheRuntimeFolderThatIsAFolderElseTmp)
 {
     ASSERT_TRUE(QDir(scratch.path()).mkdir("tmp") && QDir(scratch.path()).mkdir("runtime"));
+    for (const char* folder : {"tmp", "runtime"})
+        ASSERT_EQ(::chmod(QFile::encodeName(in_scratch(folder)).constData(), 0700), 0);
     QFile file(in_scratch("file"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     struct Case {
@@ -62,6 +67,45 @@ TEST_F(TemporaryFolder, IsTheFirstOfTmpdirAndTheRuntimeFolderThatIsAFolderElseTm
         set("TMPDIR", c.tmpdir);
         set("XDG_RUNTIME_DIR", c.runtime);
         EXPECT_EQ(platform::temp_dir(), c.expected) << c.tmpdir.value_or("(unset)").toStdString();
+    }
+}
+
+// Only a folder in which no other user can remove or replace this user's files is taken: its own and
+// closed to group and others, or sticky (as /tmp) and this user's or root's.
+TEST_F(TemporaryFolder, IsOneThatNoOtherUserCanRemoveFilesFrom)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        std::optional<uid_t> owner;  // none: this user
+        bool taken;
+    };
+    std::vector<Case> cases = {
+        {"own", 0700, std::nullopt, true},
+        {"own-readable", 0755, std::nullopt, true},
+        {"group-writable", 0770, std::nullopt, false},
+        {"world-writable", 0777, std::nullopt, false},
+        {"sticky-shared", 01777, std::nullopt, true},
+    };
+    // Only root can give a folder to another user and still create files in it: another user's runtime
+    // folder kept through su.
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() == 0)
+        cases.insert(cases.end(),
+                     {{"others-private", 0700, nobody, false}, {"others-sticky", 01777, nobody, false}});
+    ASSERT_TRUE(QDir(scratch.path()).mkdir("runtime"));
+    ASSERT_EQ(::chmod(QFile::encodeName(in_scratch("runtime")).constData(), 0700), 0);
+    set("XDG_RUNTIME_DIR", in_scratch("runtime"));
+    for (const Case& c : cases) {
+        const QByteArray path = QFile::encodeName(in_scratch(c.name));
+        ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << c.name;
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0) << c.name;
+        if (c.owner) {
+            ASSERT_EQ(::chown(path.constData(), *c.owner, *c.owner), 0) << c.name;
+        }
+        set("TMPDIR", in_scratch(c.name));
+        const QString expected = in_scratch(c.taken ? c.name : "runtime");
+        EXPECT_EQ(platform::temp_dir().toStdString(), expected.toStdString()) << c.name;
     }
 }
 

@@ -110,7 +110,9 @@ protected:
                 ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
             }
         }
+        // Closed to others, as a temporary folder must be to take the log.
         QDir().mkpath(temp());
+        QFile::setPermissions(temp(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QString program() const { return dir.filePath(QStringLiteral("tovelin")); }
@@ -226,6 +228,7 @@ TEST_F(ProgramCopy, TemporaryFolderThatIsGoneFallsBackToTheRuntimeFolder)
     const QString runtime = dir.filePath(QStringLiteral("runtime"));
     const QString work = dir.filePath(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(work));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("gone")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -271,28 +274,89 @@ TEST_F(ProgramCopy, TwoUsersInTurnEachStartWithALogOfTheirOwn)
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
-TEST_F(ProgramCopy, LogGoesIntoTheFirstTemporaryFolderTheUserMayCreateFilesIn)
+// Starts of the copy, without its main form, as root and as nobody, with the log's folder chosen from
+// TMPDIR and XDG_RUNTIME_DIR.
+class LogFolder : public ProgramCopy {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can start the program as a second user";
+        ProgramCopy::SetUp();
+        remove_main_form();
+        QFile::setPermissions(dir.path(),
+                              QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    }
+
+    // A folder of `dir` with this owner and mode.
+    QString make_folder(const char* name, uid_t owner, mode_t mode) const
+    {
+        const QString folder = dir.filePath(QString::fromLatin1(name));
+        const QByteArray path = QFile::encodeName(folder);
+        EXPECT_EQ(::mkdir(path.constData(), 0700), 0) << name << ": " << std::strerror(errno);
+        EXPECT_EQ(::chown(path.constData(), owner, owner), 0) << name << ": " << std::strerror(errno);
+        EXPECT_EQ(::chmod(path.constData(), mode), 0) << name << ": " << std::strerror(errno);
+        return folder;
+    }
+
+    // The environment with TMPDIR and XDG_RUNTIME_DIR set to these folders, or unset where empty.
+    QProcessEnvironment environment_with(const QString& tmpdir, const QString& runtime) const
+    {
+        QProcessEnvironment env = environment();
+        for (const auto& [variable, folder] :
+             {std::pair{"TMPDIR", tmpdir}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
+            if (folder.isEmpty())
+                env.remove(QString::fromLatin1(variable));
+            else
+                env.insert(QString::fromLatin1(variable), folder);
+        }
+        return env;
+    }
+
+    // Starts the copy and tells whether its log went into `expected`. In /tmp another user's log may
+    // stand and refuse the start: a refusal that names it counts too.
+    ::testing::AssertionResult starts_with_log_in(const QString& expected, const QProcessEnvironment& env)
+    {
+        const QByteArray shared_log = QFile::encodeName(log_in(shared));
+        struct stat there {};
+        const bool shared_log_was_there = ::lstat(shared_log.constData(), &there) == 0;
+        int exit_code = -1;
+        const bool ended = run(30000, exit_code, env);
+        const QString refusal = QString::fromUtf8(process.readAllStandardError());
+        const QString refused_there = QStringLiteral("Ne mogu napraviti dnevnik grešaka %1: ").arg(log_in(shared));
+        const bool used_expected = has_missing_form_report(expected)
+                                   || (expected == shared && refusal.startsWith(refused_there));
+        // A log of nobody's left in /tmp would refuse a later start of root's there.
+        if (!shared_log_was_there)
+            ::unlink(shared_log.constData());
+        if (!ended)
+            return ::testing::AssertionFailure() << "the start did not end";
+        if (exit_code != 1 || !used_expected)
+            return ::testing::AssertionFailure() << "exit code " << exit_code << ", not in "
+                                                 << expected.toStdString() << "; standard error: "
+                                                 << refusal.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    const QString shared = QStringLiteral("/tmp");
+};
+
+TEST_F(LogFolder, IsTheFirstTemporaryFolderOfTheUsersOwnOrStickyThatItMayCreateFilesIn)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can start the program as a second user";
-    remove_main_form();
-    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
     // The program runs as nobody: root's private folder is another user's to it, as a runtime folder
-    // kept through su is; the read-only one is its own but takes no new file.
+    // kept through su is; the read-only one is its own but takes no new file; in root's open one and
+    // in a sticky one of another user's, those users could remove or replace its files.
+    constexpr uid_t daemon = 1;
     struct Folder {
         const char* name;
         uid_t owner;
         mode_t mode;
     };
-    const Folder folders[] = {{"others", 0, 0700}, {"own", nobody, 0700}, {"own-read-only", nobody, 0500}};
-    for (const Folder& folder : folders) {
-        const QByteArray path = QFile::encodeName(dir.filePath(QString::fromLatin1(folder.name)));
-        ASSERT_EQ(::mkdir(path.constData(), folder.mode), 0) << std::strerror(errno);
-        ASSERT_EQ(::chown(path.constData(), folder.owner, folder.owner), 0) << std::strerror(errno);
-    }
+    const Folder folders[] = {{"others", 0, 0700},      {"own", nobody, 0700},       {"own-read-only", nobody, 0500},
+                              {"shared-open", 0, 0777}, {"shared-sticky", 0, 01777}, {"daemons-sticky", daemon, 01777}};
+    for (const Folder& folder : folders)
+        make_folder(folder.name, folder.owner, folder.mode);
     run_as_nobody(process);
-    const QString shared = QStringLiteral("/tmp");
-    const QByteArray shared_log = QFile::encodeName(log_in(shared));
     struct Case {
         const char* tmpdir;    // a folder of `dir`; null: unset
         const char* runtime;   // the same for XDG_RUNTIME_DIR
@@ -304,37 +368,37 @@ TEST_F(ProgramCopy, LogGoesIntoTheFirstTemporaryFolderTheUserMayCreateFilesIn)
              Case{"own-read-only", "own", "own"},
              Case{nullptr, "others", nullptr},
              Case{"others", "others", nullptr},
+             Case{"shared-open", "own", "own"},
+             Case{"shared-sticky", "own", "shared-sticky"},
+             Case{"daemons-sticky", "own", "own"},
          }) {
         SCOPED_TRACE(std::string("TMPDIR ") + (c.tmpdir ? c.tmpdir : "(unset)") + ", XDG_RUNTIME_DIR "
                      + (c.runtime ? c.runtime : "(unset)"));
         for (const Folder& folder : folders)  // the log of the case before
             QFile::remove(log_in(dir.filePath(QString::fromLatin1(folder.name))));
-        QProcessEnvironment env = environment();
-        for (const auto& [variable, folder] :
-             {std::pair{"TMPDIR", c.tmpdir}, std::pair{"XDG_RUNTIME_DIR", c.runtime}}) {
-            if (folder)
-                env.insert(QString::fromLatin1(variable), dir.filePath(QString::fromLatin1(folder)));
-            else
-                env.remove(QString::fromLatin1(variable));
-        }
-        const QString expected = c.expected ? dir.filePath(QString::fromLatin1(c.expected)) : shared;
-        struct stat there {};
-        const bool shared_log_was_there = ::lstat(shared_log.constData(), &there) == 0;
-        int exit_code = -1;
-        const bool ended = run(30000, exit_code, env);
-        const QString refusal = QString::fromUtf8(process.readAllStandardError());
-        // In /tmp another user's log may stand and refuse the start: the refusal then names it.
-        const QString refused_there = QStringLiteral("Ne mogu napraviti dnevnik grešaka %1: ").arg(log_in(shared));
-        const bool used_expected = has_missing_form_report(expected)
-                                   || (expected == shared && refusal.startsWith(refused_there));
-        // A log of nobody's left in /tmp would refuse a later start of root's there.
-        if (!shared_log_was_there)
-            ::unlink(shared_log.constData());
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(exit_code, 1) << refusal.toStdString();
-        EXPECT_TRUE(used_expected) << "not in " << expected.toStdString() << "; standard error: "
-                                   << refusal.toStdString();
+        auto in_dir = [this](const char* name) {
+            return name ? dir.filePath(QString::fromLatin1(name)) : QString();
+        };
+        EXPECT_TRUE(starts_with_log_in(c.expected ? in_dir(c.expected) : shared,
+                                       environment_with(in_dir(c.tmpdir), in_dir(c.runtime))));
     }
+}
+
+// Plain su keeps the user's XDG_RUNTIME_DIR. Root's log once went there, and the user's next start
+// then ended at once: the log in its place belonged to another user.
+TEST_F(LogFolder, RootThroughSuLeavesTheUsersRuntimeFolderToTheUser)
+{
+    const QString runtime = make_folder("run-user", nobody, 0700);
+    const QProcessEnvironment env = environment_with(QString(), runtime);
+    EXPECT_TRUE(starts_with_log_in(shared, env)) << "root's start";
+    EXPECT_TRUE(QDir(runtime).isEmpty());
+
+    run_as_nobody(process);
+    EXPECT_TRUE(starts_with_log_in(runtime, env)) << "the user's next start";
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(log_in(runtime)).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 // Something other than a file of this user's own in the log's place, as another user of a shared
