@@ -31,7 +31,12 @@ std::vector<double> inside(const std::vector<double>& values, const QCPRange& ra
     return kept;
 }
 
-double spacing(const std::vector<double>& values) { return values.size() > 1 ? values[1] - values[0] : 0.0; }
+// The distance between neighbouring values in coordinates of `unit` data units: next to the largest
+// doubles their distance in data units overflows.
+double spacing(const std::vector<double>& values, double unit)
+{
+    return values.size() > 1 ? values[1] / unit - values[0] / unit : 0.0;
+}
 
 template <class Visit>
 void for_each_fitted_ticker(QCustomPlot& plot, Visit&& visit)
@@ -158,7 +163,7 @@ void FittedTicker::choose(const QCPRange& range, const QFont& font)
         const std::vector<double> values = candidate(k);
         if (values.size() < 2)
             continue;
-        QStringList labels = tick_labels(_format, values, spacing(values));
+        QStringList labels = tick_labels(_format, values, spacing(values, _unit), _unit);
         if (fits(values, labels)) {
             _ticks = coordinates(values);
             _labels = std::move(labels);
@@ -178,7 +183,7 @@ void FittedTicker::choose(const QCPRange& range, const QFont& font)
         return std::abs(a / _unit - middle) < std::abs(b / _unit - middle);
     });
     _ticks = coordinates({nearest});
-    _labels = tick_labels(_format, {nearest}, spacing(values));
+    _labels = tick_labels(_format, {nearest}, spacing(values, _unit), _unit);
 }
 
 void settle_fitted_ticks(QCustomPlot& plot, const std::function<void()>& place)

@@ -87,9 +87,10 @@ int TickFormat::max_digits() const
     return 17;
 }
 
-QStringList tick_labels(const TickFormat& format, const std::vector<double>& ticks, double step)
+QStringList tick_labels(const TickFormat& format, const std::vector<double>& ticks, double step, double unit)
 {
-    const double residue = 1e-9 * std::abs(step);
+    // Fractions of the distance are taken before the unit: the distance itself may overflow.
+    const double residue = 1e-9 * std::abs(step) * unit;
     std::vector<double> values;
     values.reserve(ticks.size());
     double largest = 0;
@@ -97,14 +98,14 @@ QStringList tick_labels(const TickFormat& format, const std::vector<double>& tic
         values.push_back(std::abs(tick) < residue || tick == 0 ? 0.0 : tick);
         largest = std::max(largest, std::abs(values.back()));
     }
-    // A lone tick is judged with the spacing of the ticks it was picked from.
+    // A lone tick is judged with the spacing of the ticks it was picked from (infinite where it overflows).
     if (values.size() == 1)
-        largest = std::max(largest, std::abs(step));
+        largest = std::max(largest, std::abs(step) * unit);
     const TickFormat form = format.style == TickFormat::Style::fixed && !in_fixed_range(largest)
                                 ? TickFormat{TickFormat::Style::exponent, 0}
                                 : format;
     // Without a spacing (step 0) there is nothing to read a label against: it reads as the format has it.
-    const double tolerance = step != 0 ? 1e-6 * std::abs(step) : std::numeric_limits<double>::infinity();
+    const double tolerance = step != 0 ? 1e-6 * std::abs(step) * unit : std::numeric_limits<double>::infinity();
 
     std::vector<std::string> plain(values.size());
     for (int digits = form.digits;; ++digits) {

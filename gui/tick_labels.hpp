@@ -27,13 +27,14 @@ struct TickFormat {
     int max_digits() const;
 };
 
-// The labels of an axis's ticks, ascending, in `format`. Where a label would not read back as its tick
-// to a millionth of `step` (the distance between ticks), where two neighbours would read alike, or
-// where a label would read as a signed zero, all of them get the fewest extra digits that mend it. A
-// tick within 1e-9 of `step` from zero is a rounding residue of zero and is labelled as zero.
+// The labels of an axis's ticks, ascending, in `format`. The ticks lie `step` × `unit` apart: `step` in
+// the axis's coordinates of `unit` data units each, where no distance overflows. Where a label would
+// not read back as its tick to a millionth of that distance, where two neighbours would read alike,
+// or where a label would read as a signed zero, all of them get the fewest extra digits that mend it.
+// A tick within 1e-9 of the distance from zero is a rounding residue of zero and is labelled as zero.
 // Fixed-point labels take the exponent form where the largest tick magnitude lies outside 1e-4 up to
-// below 1e9 (for a lone tick, its magnitude or `step`, whichever is larger): there they would run to
-// hundreds of digits or read as rows of zeros.
-QStringList tick_labels(const TickFormat& format, const std::vector<double>& ticks, double step);
+// below 1e9 (for a lone tick, its magnitude or the distance, whichever is larger): there they would
+// run to hundreds of digits or read as rows of zeros.
+QStringList tick_labels(const TickFormat& format, const std::vector<double>& ticks, double step, double unit = 1);
 
 } // namespace tovelin::gui

@@ -116,19 +116,25 @@ double read_label(QString label)
     return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The data units that one coordinate of the axis stands for.
+double unit_of(QCPAxis* axis)
+{
+    const auto* ticker = dynamic_cast<const FittedTicker*>(axis->ticker().data());
+    return ticker ? ticker->unit() : 1.0;
+}
+
 // The axis's ticks in data units.
 std::vector<double> tick_values(QCPAxis* axis)
 {
-    const auto* ticker = dynamic_cast<const FittedTicker*>(axis->ticker().data());
-    const double unit = ticker ? ticker->unit() : 1.0;
     std::vector<double> values;
     for (const double tick : axis->tickVector())
-        values.push_back(tick * unit);
+        values.push_back(tick * unit_of(axis));
     return values;
 }
 
-// Every label names its tick to a millionth of the tick spacing, differs from its neighbours, reads
-// as no signed zero, carries the decimal comma and the true minus, and is drawn as its text.
+// Every label names its tick to a millionth of the tick spacing (a lone one to a millionth of the
+// axis's largest magnitude), differs from its neighbours, reads as no signed zero, carries the decimal
+// comma and the true minus, and is drawn as its text.
 void expect_labels_name_their_ticks(QCPAxis* axis, const std::string& what)
 {
     SCOPED_TRACE(what);
@@ -138,16 +144,18 @@ void expect_labels_name_their_ticks(QCPAxis* axis, const std::string& what)
     ASSERT_EQ(ticks.size(), std::size_t(labels.size()));
     EXPECT_FALSE(labels.isEmpty());
     EXPECT_FALSE(axis->numberFormat().contains(u'b')) << "beautiful powers redraw exponents";
-    double spacing = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 1; i < ticks.size(); ++i)
-        spacing = std::min(spacing, std::abs(ticks[i] - ticks[i - 1]));
+    // In coordinates, where no distance overflows; the millionth is taken before the unit.
+    const QVector<double> coordinates = axis->tickVector();
+    double spacing = coordinates.size() > 1 ? std::numeric_limits<double>::infinity()
+                                            : std::max(std::abs(axis->range().lower), std::abs(axis->range().upper));
+    for (qsizetype i = 1; i < coordinates.size(); ++i)
+        spacing = std::min(spacing, std::abs(coordinates[i] - coordinates[i - 1]));
+    const double tolerance = 1e-6 * spacing * unit_of(axis);
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const QString& label = labels[i];
         EXPECT_FALSE(label.contains(u'.') || label.contains(u'-')) << shown;
-        if (labels.size() > 1) {
-            EXPECT_LE(std::abs(read_label(label) - ticks[std::size_t(i)]), 1e-6 * spacing)
-                << label.toStdString() << " for " << ticks[std::size_t(i)] << " in " << shown;
-        }
+        EXPECT_LE(std::abs(read_label(label) - ticks[std::size_t(i)]), tolerance)
+            << label.toStdString() << " for " << ticks[std::size_t(i)] << " in " << shown;
         EXPECT_FALSE(i > 0 && label == labels[i - 1]) << shown;
         EXPECT_FALSE(label.startsWith(QChar(0x2212)) && read_label(label) == 0) << shown;
     }
@@ -290,6 +298,27 @@ TEST(FittedTicks, CanvasesOfAnySizeAndTheirPngs)
     contour.save_png(dir.filePath("field.png"), 150);
     EXPECT_EQ(bar->tickVectorLabels(), shown);
     expect_contour_readable(contour, "after the export");
+}
+
+// A field beyond ±9e307 on both sides on a wide plate has a short colour bar of one or two labels,
+// whose levels lie farther apart than the largest double.
+TEST(FittedTicks, ColourBarOfLevelsFartherApartThanTheLargestDoubleNamesItsTicks)
+{
+    const Eigen::ArrayXd x = Eigen::ArrayXd::LinSpaced(101, 0, 100), y = Eigen::ArrayXd::LinSpaced(2, 0, 1);
+    for (const QSize size : {QSize(792, 494), QSize(800, 160)}) {
+        ContourCanvas contour;
+        contour.resize(size);
+        contour.show();
+        for (const auto& [high, name] : {std::pair{1e308, "±1e308"}, std::pair{9e307, "±9e307"}}) {
+            const std::string what = size_text(size) + ", " + name;
+            contour.plot_field(x, y, field_over({"checkerboard", -high, high, true}, x.size(), y.size()), 12.5, false);
+            ASSERT_NE(contour.colour_bar(), nullptr) << what;
+            QCPAxis* bar = contour.colour_bar()->axis(QCPAxis::atRight);
+            EXPECT_LE(bar->tickVector().size(), 2) << what << ": the bar is not short";
+            expect_labels_name_their_ticks(bar, what);
+            expect_colour_bar_form(bar, what);
+        }
+    }
 }
 
 TEST(FittedTicks, FollowTheAxisLengthAfterAResize)

@@ -20,13 +20,14 @@ struct LabelCase {
     std::vector<double> ticks;
     double step;
     QStringList labels;
+    double unit = 1;
 };
 
 void expect_labels(const std::vector<LabelCase>& cases)
 {
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.labels.join(' ').toStdString());
-        EXPECT_EQ(tick_labels(c.format, c.ticks, c.step), c.labels);
+        EXPECT_EQ(tick_labels(c.format, c.ticks, c.step, c.unit), c.labels);
     }
 }
 
@@ -93,5 +94,19 @@ TEST(TickLabels, FixedPointTakesTheExponentFormOutsideItsRange)
         // A spread of a millionth of the largest magnitude still reads in few characters.
         {COMMA_2DEC, {1e200, 1.00000015e200, 1.0000003e200}, 1.5e193,
          texts({"1e+200", "1,00000015e+200", "1,0000003e+200"})},
+    });
+}
+
+TEST(TickLabels, TicksFartherApartThanTheLargestDoubleNameTheirTicks)
+{
+    // Their distance, 1,8e308, has a value only in units of 2^1023, as the colour bar's coordinates.
+    constexpr double unit = 0x1p1023;
+    constexpr double step = 8e307 / unit + 1e308 / unit;
+    expect_labels({
+        {COMMA_2DEC, {-1e308, 8e307}, step, texts({"−1e+308", "8e+307"}), unit},
+        {COMMA_2DEC, {-1e308}, step, texts({"−1e+308"}), unit},
+        {COMMA_2DEC, {-9e307}, step, texts({"−9e+307"}), unit},
+        {COMMA_2DEC, {-9e307, 1.1e292, 9e307}, 9e307 / unit, texts({"−9e+307", "0", "9e+307"}), unit},
+        {COMMA, {-1.5e308, 1.5e308}, 1.5e308 / unit * 2, texts({"−1,5e+308", "1,5e+308"}), unit},
     });
 }
