@@ -126,9 +126,10 @@ double unit_of(QCPAxis* axis)
 // The axis's ticks in data units.
 std::vector<double> tick_values(QCPAxis* axis)
 {
+    const double unit = unit_of(axis);
     std::vector<double> values;
     for (const double tick : axis->tickVector())
-        values.push_back(tick * unit_of(axis));
+        values.push_back(tick * unit);
     return values;
 }
 

@@ -357,6 +357,7 @@ TEST_F(LogFolder, IsTheFirstTemporaryFolderOfTheUsersOwnOrStickyThatItMayCreateF
     for (const Folder& folder : folders)
         make_folder(folder.name, folder.owner, folder.mode);
     run_as_nobody(process);
+    auto in_dir = [this](const char* name) { return name ? dir.filePath(QString::fromLatin1(name)) : QString(); };
     struct Case {
         const char* tmpdir;    // a folder of `dir`; null: unset
         const char* runtime;   // the same for XDG_RUNTIME_DIR
@@ -376,9 +377,6 @@ TEST_F(LogFolder, IsTheFirstTemporaryFolderOfTheUsersOwnOrStickyThatItMayCreateF
                      + (c.runtime ? c.runtime : "(unset)"));
         for (const Folder& folder : folders)  // the log of the case before
             QFile::remove(log_in(dir.filePath(QString::fromLatin1(folder.name))));
-        auto in_dir = [this](const char* name) {
-            return name ? dir.filePath(QString::fromLatin1(name)) : QString();
-        };
         EXPECT_TRUE(starts_with_log_in(c.expected ? in_dir(c.expected) : shared,
                                        environment_with(in_dir(c.tmpdir), in_dir(c.runtime))));
     }
